@@ -1,0 +1,129 @@
+#pragma once
+
+#include "Settings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TGLForm;
+class Timer;
+class TDworpScenarioSet;
+
+// One cell of a well. Colour: 0 empty, 1 red, 2 green, 3 blue, 4 purple, 5 yellow, 6 black.
+struct TCell {
+    uint8_t Colour = 0;
+    float Vanish = 0.0f; // above 0 while the dworp shrinks away
+    float Blink = 0.0f;  // eye-blink timer of the drawing
+};
+
+// A well, indexed [column][row], row 0 at the top; 6 × 14 in the game.
+using TPlayGround = std::vector<std::vector<TCell>>;
+
+struct TFallingPair {
+    float X = 0.0f;       // column of the first dworp, always whole
+    float Y = 0.0f;       // row position, continuous while falling
+    float Appear = 0.0f;  // pop-in progress 0..1
+    int32_t Orientation = 0; // 0 second below, 1 left, 2 above, 3 right
+    uint8_t Colours[2] = {0, 0}; // colour indices 0..4; the cell code is index + 1
+};
+
+struct TGroupCell {
+    int32_t Column;
+    int32_t Row;
+};
+
+struct TStoryLevel {
+    std::string Scenario;
+    float Time = 0.0f; // milliseconds
+    int32_t Dworps = 0;
+};
+
+struct TStoryState {
+    bool Active = false;
+    bool LevelDone = false;
+    float FadeAlpha = 0.0f;
+    int32_t DworpsLeft = 0;
+    int32_t DworpsGoal = 0;
+    float Score = 0.0f; // milliseconds used
+    float TimeLeft = 0.0f;
+    float TimeLimit = 0.0f;
+    std::vector<TStoryLevel> Levels;
+    int8_t LevelIndex = -1;
+};
+
+enum class CellMode { Truncating, Rounding };
+
+constexpr int PlaygroundColumns = 6;
+constexpr int PlaygroundRows = 14;
+
+// The game object: both players' state, the rules and the frames.
+// Constructed with a window it starts the real game; constructed with none
+// it holds the rules only, for dworpsim, the tests and the benchmarks.
+class TDworpatron {
+public:
+    explicit TDworpatron(TGLForm* owner);
+    ~TDworpatron();
+    TDworpatron(const TDworpatron&) = delete;
+    TDworpatron& operator=(const TDworpatron&) = delete;
+
+    bool Headless() const { return FForm == nullptr; }
+
+    // Start-up and settings.
+    void ReadSettings();
+    void SetFullScreen(uint16_t width, uint16_t height, uint16_t depth, uint16_t frequency);
+    void LoadResources();
+
+    // Frames, called back to back by the idle handler once FReady is set.
+    void DrawSinglePlayerFrame();
+    void DrawTwoPlayerFrame();
+
+    // Keyboard: virtual-key codes and Windows-1252 characters.
+    void KeyDown(uint16_t key);
+    void KeyPress(uint8_t ch);
+
+    std::vector<TGroupCell> FGroup;
+    TFallingPair FPair[2];
+    uint8_t FNextColours[2][2] = {{0, 0}, {0, 0}};
+    int32_t FScore[2] = {0, 0};
+    bool FSettling[2] = {false, false};
+    float FComboTimer[2] = {0.0f, 0.0f};
+    int32_t FComboCount[2] = {0, 0};
+    TGLForm* FForm = nullptr;
+    std::unique_ptr<Timer> FGravityTimer;
+    int32_t FLevel = 0;
+    float FFallSpeed = 0.0f;
+    float FFrameTime = 0.0f;
+    bool FMusic = false;
+    float FBannerFade = 0.0f;
+    std::string FBannerTexture;
+    std::unique_ptr<Timer> FLoadTimer;
+    std::vector<std::unique_ptr<TDworpScenarioSet>> FScenarioSets;
+    TStoryState FStory;
+    TPlayGround FPlayground[2];
+    bool FReady = false;
+    int32_t FScenarioIndex = 0;
+
+private:
+    void CreateRenderingContext();
+    void LogOpenGLInfo();
+    void ReleaseRenderingContext();
+};
+
+// Globals shared by the game's parts.
+extern TDworpatron* Game;
+extern TPlayerKeys PlayerKeys[2];
+extern bool GameInProgress;
+extern bool GameOver;
+extern uint8_t Loser;
+extern bool Paused;
+extern bool EnteringName;
+extern std::string NameText;
+extern bool FullScreen;
+extern std::string Language;
+extern bool TwoPlayer;
+extern std::string DetailSP;
+extern std::string DetailMP;
+extern int64_t PerfFrequency;
+extern int32_t FrameCount;

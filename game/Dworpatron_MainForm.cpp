@@ -1,0 +1,69 @@
+#include "Dworpatron_MainForm.h"
+
+#include "Application.h"
+#include "Dworpatron_Global.h"
+#include "MessageBox.h"
+#include "Random.h"
+#include "Timer.h"
+#include "Window.h"
+
+#include <string>
+
+TGLForm::TGLForm()
+    // The outer size of 808 × 634 holds a client area of 800 × 600 with common borders.
+    : FWindow(std::make_unique<GLWindow>("GLForm", 800, 600))
+    , FPSTimer(std::make_unique<Timer>(1000, true, [this] { FPSTimerTimer(); }))
+{
+    MessageBox::SetParentWindow(FWindow->Handle());
+    Application::SetMainWindow(FWindow.get());
+    FormCreate();
+}
+
+TGLForm::~TGLForm()
+{
+    FormDestroy();
+    Application::SetMainWindow(nullptr);
+    MessageBox::SetParentWindow(nullptr);
+}
+
+void TGLForm::Show() { FWindow->Show(); }
+
+void TGLForm::Close() { Application::Terminate(0); }
+
+void TGLForm::FormCreate()
+{
+    Rng::Randomize();
+    Game = new TDworpatron(this);
+    FWindow->SetHandlers({
+        [](uint16_t key) { Game->KeyDown(key); },
+        [](uint8_t ch) { Game->KeyPress(ch); },
+        [this] { Close(); },
+    });
+}
+
+void TGLForm::FormDestroy()
+{
+    FWindow->SetHandlers({});
+    delete Game;
+    Game = nullptr;
+}
+
+bool TGLForm::ApplicationEvents1Idle()
+{
+    if (!Game || !Game->FReady)
+        return false;
+    if (TwoPlayer)
+        Game->DrawTwoPlayerFrame();
+    else
+        Game->DrawSinglePlayerFrame();
+    ++FrameCount;
+    return true;
+}
+
+void TGLForm::FPSTimerTimer()
+{
+    if (!Game || !Game->FReady)
+        return;
+    FWindow->SetCaption(std::to_string(FrameCount) + "fps");
+    FrameCount = 0;
+}

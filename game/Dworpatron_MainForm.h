@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+class GLWindow;
+class Timer;
+
+// The main window: owns the OpenGL window, the frame-rate timer and the
+// game object, and hands the idle passes to the game's frames.
+class TGLForm {
+public:
+    TGLForm();
+    ~TGLForm();
+    TGLForm(const TGLForm&) = delete;
+    TGLForm& operator=(const TGLForm&) = delete;
+
+    GLWindow& Window() { return *FWindow; }
+    void Show();
+    // Closes the window; the message loop then ends with exit code 0.
+    void Close();
+
+    void FormCreate();
+    void FormDestroy();
+    // Returns true while frames should be drawn back to back.
+    bool ApplicationEvents1Idle();
+    void FPSTimerTimer();
+
+private:
+    std::unique_ptr<GLWindow> FWindow;
+    std::unique_ptr<Timer> FPSTimer;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class IniFile;
+
+struct TPlayerKeys {
+    uint16_t Left;
+    uint16_t Right;
+    uint16_t Drop;
+    uint16_t Rotate;
+    uint16_t InstaDrop;
+};
+
+// The game's view of dworp.ini.
+struct GameSettings {
+    uint16_t Width = 800;
+    uint16_t Height = 600;
+    uint16_t Bpp = 32;
+    uint16_t Freq = 60;
+    bool FullScreen = false;
+    bool Music = false;
+    TPlayerKeys Keys[2] = {{37, 39, 40, 38, 13}, {65, 68, 83, 87, 70}};
+    std::string Language = "english";
+    std::string DetailSP = "high";
+    std::string DetailMP = "high";
+};
+
+// Reads every key with its default. A display value or key code outside
+// 0..65535 throws RangeError naming the key.
+GameSettings ReadGameSettings(const IniFile& ini);

@@ -1,0 +1,148 @@
+#include "Application.h"
+
+#include "Clock.h"
+#include "MessageBox.h"
+#include "TextCodec.h"
+#include "Timer.h"
+#include "VirtualKeys.h"
+#include "Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace Application {
+namespace {
+
+std::string title;
+std::vector<std::string> arguments;
+GLWindow* mainWindow = nullptr;
+IdleHandler idle;
+bool terminated = false;
+int exitCode = 0;
+
+// Keys that also produce a character on the desktop the game was made for.
+uint8_t CharacterOfKey(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
+    case SDLK_ESCAPE: return 27;
+    default: return 0;
+    }
+}
+
+void Dispatch(const SDL_Event& event)
+{
+    if (!mainWindow)
+        return;
+    const GLWindow::Handlers& handlers = mainWindow->GetHandlers();
+    switch (event.type) {
+    case SDL_QUIT:
+        if (handlers.close)
+            handlers.close();
+        else
+            Terminate(0);
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            if (handlers.close)
+                handlers.close();
+            else
+                Terminate(0);
+        }
+        break;
+    case SDL_KEYDOWN: {
+        const uint16_t vk = VirtualKeys::FromSdlKey(event.key.keysym.sym);
+        if (vk && handlers.keyDown)
+            handlers.keyDown(vk);
+        const uint8_t ch = CharacterOfKey(event.key.keysym.sym);
+        if (ch && handlers.keyPress)
+            handlers.keyPress(ch);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        if (handlers.keyPress)
+            for (char c : TextCodec::Utf8ToCp1252(event.text.text))
+                handlers.keyPress(static_cast<uint8_t>(c));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void SetTitle(const std::string& newTitle) { title = newTitle; }
+
+void SetArguments(int argc, char** argv)
+{
+    arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+const std::vector<std::string>& Arguments() { return arguments; }
+
+void ShowException(const std::exception& error)
+{
+    MessageBox::Show(title, error.what(), MessageBox::Kind::Error);
+}
+const std::string& Title() { return title; }
+void SetMainWindow(GLWindow* window) { mainWindow = window; }
+void SetIdleHandler(IdleHandler handler) { idle = std::move(handler); }
+
+void Terminate(int code)
+{
+    if (!terminated)
+        exitCode = code;
+    terminated = true;
+}
+
+bool Terminated() { return terminated; }
+
+void ProcessMessages()
+{
+    SDL_Event event;
+    while (!terminated && SDL_PollEvent(&event))
+        Dispatch(event);
+    if (!terminated)
+        Timer::FireDue(Clock::Milliseconds());
+}
+
+int Run()
+{
+    while (!terminated) {
+        bool more = false;
+        try {
+            ProcessMessages();
+            if (terminated)
+                break;
+            more = idle && idle();
+        } catch (const std::exception& error) {
+            ShowException(error);
+        }
+        if (more)
+            continue;
+        const int64_t wait = Timer::MillisecondsToNext(Clock::Milliseconds());
+        SDL_WaitEventTimeout(nullptr, wait < 0 ? 100 : static_cast<int>(std::min<int64_t>(wait, 100)));
+    }
+    return exitCode;
+}
+
+bool KeyIsDown(uint16_t vk)
+{
+    SDL_PumpEvents();
+    int numKeys = 0;
+    const Uint8* state = SDL_GetKeyboardState(&numKeys);
+    int32_t keys[4];
+    const int n = VirtualKeys::SdlKeysFor(vk, keys, 4);
+    for (int i = 0; i < n; ++i) {
+        const SDL_Scancode sc = SDL_GetScancodeFromKey(keys[i]);
+        if (sc > 0 && sc < numKeys && state[sc])
+            return true;
+    }
+    return false;
+}
+
+} // namespace Application

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// File-system helpers. The game spells its paths the way its data tree was
+// first laid out ("data\language\english"); ResolvePath turns such a name into
+// the real path on this machine.
+namespace Fs {
+
+// Directory holding the running executable, without a trailing separator.
+std::string ExecutableDirectory();
+
+// Throws InOutError when the directory cannot be entered.
+void ChangeDirectory(const std::string& dir);
+std::string CurrentDirectory();
+
+// "\" becomes "/", and each component that does not exist as spelled is
+// matched ignoring case against its directory. Components that match nothing
+// are kept as spelled, so the result can name a file still to be created.
+std::string ResolvePath(const std::string& path);
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+// Names (not paths) of the regular files in `dir` matching `pattern`
+// ("*.jpg", "*", "a?c.ini"), ignoring case, sorted by name.
+std::vector<std::string> FindFiles(const std::string& dir, const std::string& pattern);
+
+// Case-insensitive wildcard match with * and ?.
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+// Reads a whole file; throws InOutError when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+} // namespace Fs

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// An ini file of the private-profile kind: "[section]" lines, "key=value"
+// lines, names matched ignoring case, first occurrence wins. Writing changes
+// only the line of the key it writes, so comments and unknown keys survive.
+// Opening files and reporting their errors is the caller's business.
+class IniFile {
+public:
+    IniFile() = default;
+    static IniFile FromText(const std::string& text);
+
+    // Reads `path`; a missing or unreadable file gives an empty ini.
+    static IniFile Load(const std::string& path);
+    // Writes the whole text to `path`; false when that fails.
+    bool Save(const std::string& path) const;
+
+    std::string Text() const;
+
+    std::optional<std::string> Find(const std::string& section, const std::string& key) const;
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
+    // Decimal or "0x" hex; the fallback when missing, not a whole number or out of 32-bit range.
+    int ReadInteger(const std::string& section, const std::string& key, int fallback) const;
+    bool ReadBool(const std::string& section, const std::string& key, bool fallback) const;
+
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& key, int value);
+
+private:
+    struct Line {
+        std::string text;
+        std::string ending; // "\r\n", "\n" or "" for a last line without one
+    };
+    struct KeyLine {
+        std::string key;
+        std::string value;
+    };
+
+    static std::optional<std::string> SectionOf(const std::string& line);
+    static std::optional<KeyLine> KeyOf(const std::string& line);
+    // Index of the first line of `section`'s header, or npos.
+    size_t FindSection(const std::string& section) const;
+    std::string NewLineEnding() const;
+
+    std::vector<Line> lines_;
+};
+
+// Whole-number parsing as the ini reader does it ("12", "-3", "0x1F", "$1F").
+std::optional<int> ParseIniInteger(const std::string& text);

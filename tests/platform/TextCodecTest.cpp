@@ -1,0 +1,21 @@
+#include "TextCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextCodecTest, UmlautsAndEuroRoundTrip)
+{
+    const std::string cp1252 = "\xc4\xd6\xdc\xe4\xf6\xfc\xdf\x80 ok";
+    const std::string utf8 = TextCodec::Cp1252ToUtf8(cp1252);
+    EXPECT_EQ(utf8, "ÄÖÜäöüß€ ok");
+    EXPECT_EQ(TextCodec::Utf8ToCp1252(utf8), cp1252);
+}
+
+TEST(TextCodecTest, DropsWhatHasNoSingleByteForm)
+{
+    EXPECT_EQ(TextCodec::Utf8ToCp1252("a\xe2\x98\x83" "b"), "ab"); // snowman
+    EXPECT_EQ(TextCodec::Utf8ToCp1252("a\xff\xc3"), "a");          // broken sequences
+}
+
+} // namespace
