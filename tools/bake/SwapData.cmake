@@ -1,0 +1,9 @@
+# Replaces BIN/data with BIN/data.new, carrying over high score files that a
+# player has already written.
+foreach(score hiscore.dat storyscore.dat)
+  if(EXISTS ${BIN}/data/${score})
+    file(COPY_FILE ${BIN}/data/${score} ${BIN}/data.new/${score})
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${BIN}/data)
+file(RENAME ${BIN}/data.new ${BIN}/data)
