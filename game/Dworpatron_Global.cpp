@@ -3,10 +3,12 @@
 #include "Dworpatron_MainForm.h"
 #include "Error.h"
 #include "FileSystem.h"
+#include "IntroKeys.h"
 #include "GamePaths.h"
 #include "IniFile.h"
 #include "MessageBox.h"
 #include "ScenarioSet.h"
+#include "Services.h"
 #include "Timer.h"
 #include "Window.h"
 #include "htmlLogger.h"
@@ -152,5 +154,10 @@ void TDworpatron::ReleaseRenderingContext()
 void TDworpatron::LoadResources()
 {
     FLoadTimer->SetEnabled(false);
+    // Menu, high score lists, sound, the players' effects.
+    CreateServices();
+    FGravityTimer = std::make_unique<Timer>(125, true, [this] { GravityTimerTick(); });
+    SetUpPlayState();
+    FIntroKeyPoller = KeyboardIntroPoller();
     FReady = true;
 }

@@ -3,6 +3,7 @@
 #include "Settings.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,12 @@ enum class CellMode { Truncating, Rounding };
 constexpr int PlaygroundColumns = 6;
 constexpr int PlaygroundRows = 14;
 
+// What the story level intro finds on the keyboard while it waits.
+enum class IntroKey { None, Enter, Escape, Closed };
+// Asked again and again until it answers something other than None; the
+// game's own poller reads the keyboard state, dworpsim and the tests script it.
+using IntroKeyPoller = std::function<IntroKey()>;
+
 // The game object: both players' state, the rules and the frames.
 // Constructed with a window it starts the real game; constructed with none
 // it holds the rules only, for dworpsim, the tests and the benchmarks.
@@ -105,10 +112,58 @@ public:
     bool FReady = false;
     int32_t FScenarioIndex = 0;
 
+    // The wells and their pairs (Playground.cpp). p is the player, 0 or 1.
+    // A cell's colour, or -1 outside the well.
+    int CellAt(CellMode mode, const TPlayGround& playground, float x, float y) const;
+    void NewPair(TFallingPair& pair, uint8_t (&next)[2]);
+    void UpdateFallingPair(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayGround& playground);
+    void MovePair(int dx, int down, TFallingPair& pair, const TPlayGround& playground);
+    void RotatePair(TFallingPair& pair, const TPlayGround& playground);
+    void InstantDrop(TFallingPair& pair, const TPlayGround& playground, int p);
+    void ApplyGravity(TPlayGround& playground, bool& settling);
+    void GravityTimerTick();
+    void ToppedOut(int p);
+    void NewGame(int startLevel, int difficulty);
+
+    // Groups, combos and levels (Groups.cpp).
+    void FloodFill(int column, int row, const TPlayGround& playground);
+    void CheckGroups(TPlayGround& playground, int p);
+    void UpdateLevel();
+
+    // Story mode (Story.cpp).
+    void LoadStoryMode(const std::string& fileName);
+    void StartNewLevelStoryMode();
+    void FinishStoryMode();
+    // Decides how the level intro waits; unset, a headless game takes Enter at once.
+    IntroKeyPoller FIntroKeyPoller;
+
+    // The state changes of the frames, identical with and without drawing
+    // (FrameRules.cpp). The frames call them in this order: AnimateCells
+    // while drawing each well, FadeBanner, then after measuring FFrameTime
+    // AdvanceSinglePlayerFrame or AdvanceTwoPlayerFrame.
+    void AnimateCells(TPlayGround& playground);
+    void FadeBanner();
+    void AdvanceSinglePlayerFrame();
+    void AdvanceTwoPlayerFrame();
+    // One whole frame without drawing, the frame taking frameTime hundredths
+    // of a second: what DrawSinglePlayerFrame or DrawTwoPlayerFrame changes.
+    void RunSinglePlayerFrameRules(float frameTime);
+    void RunTwoPlayerFrameRules(float frameTime);
+
+    // The play state that start-up makes once the services exist: both
+    // wells sized and empty, a first pair each, the counter frequency and
+    // the start fall speed. No window or GL needed.
+    void SetUpPlayState();
+
 private:
     void CreateRenderingContext();
     void LogOpenGLInfo();
     void ReleaseRenderingContext();
+
+    void CloseComboWindow(int p, bool storyTexts, float textX, float textY, float starX);
+    void EmptyPlaygrounds();
+    void WaitForIntroKey();
+    bool FallStep(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayGround& playground);
 };
 
 // Globals shared by the game's parts.

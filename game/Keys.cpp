@@ -1,5 +1,75 @@
+// Key-down events and typed characters: the menu, the name entry, the
+// players' moves, pause and Escape.
 #include "Dworpatron_Global.h"
 
-void TDworpatron::KeyDown(uint16_t) {}
+#include "HighScores.h"
+#include "Menu.h"
+#include "VirtualKeys.h"
 
-void TDworpatron::KeyPress(uint8_t) {}
+namespace {
+
+constexpr size_t MaxNameLength = 15;
+
+bool IsNameCharacter(uint8_t ch)
+{
+    // Windows-1252 umlauts: Ä Ö Ü ä ö ü.
+    switch (ch) {
+    case 196: case 214: case 220: case 228: case 246: case 252:
+        return true;
+    default:
+        return ch == ' ' || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+    }
+}
+
+} // namespace
+
+void TDworpatron::KeyDown(uint16_t key)
+{
+    if (Menu->FVisible) {
+        Menu->HandleKey(key);
+        return;
+    }
+    if (EnteringName) {
+        if (key == VirtualKeys::Return) {
+            GameInProgress = false;
+            EnteringName = false;
+            HighScores->InsertScore(FScore[0], NameText);
+            Menu->FVisible = true;
+            Menu->FScreen = 2;
+        }
+        return;
+    }
+    if (GameOver && (key == VirtualKeys::Return || key == VirtualKeys::Escape)) {
+        GameInProgress = false;
+        Menu->FVisible = true;
+        Menu->FScreen = TwoPlayer ? 0 : 2;
+    }
+    // Every binding is tested on its own: a key bound twice does both.
+    for (int p = 0; p < 2; ++p) {
+        const TPlayerKeys& keys = PlayerKeys[p];
+        if (key == keys.Left)
+            MovePair(-1, 0, FPair[p], FPlayground[p]);
+        if (key == keys.Right)
+            MovePair(1, 0, FPair[p], FPlayground[p]);
+        if (key == keys.Drop)
+            MovePair(0, 1, FPair[p], FPlayground[p]);
+        if (key == keys.Rotate)
+            RotatePair(FPair[p], FPlayground[p]);
+        if (key == keys.InstaDrop)
+            InstantDrop(FPair[p], FPlayground[p], p);
+    }
+    if (key == VirtualKeys::Escape) {
+        Menu->FVisible = true;
+        Menu->FScreen = 0;
+    } else if (key == VirtualKeys::Char('P')) {
+        Paused = !Paused;
+    }
+}
+
+void TDworpatron::KeyPress(uint8_t ch)
+{
+    if (IsNameCharacter(ch) && NameText.size() < MaxNameLength)
+        NameText += static_cast<char>(ch);
+    if (ch == VirtualKeys::Back && !NameText.empty())
+        NameText.pop_back();
+}

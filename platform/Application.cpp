@@ -145,4 +145,17 @@ bool KeyIsDown(uint16_t vk)
     return false;
 }
 
+bool QuitRequested()
+{
+    if (terminated)
+        return true;
+    SDL_PumpEvents();
+    SDL_Event events[64];
+    const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_QUIT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i)
+        if (events[i].type == SDL_QUIT || (events[i].type == SDL_WINDOWEVENT && events[i].window.event == SDL_WINDOWEVENT_CLOSE))
+            return true;
+    return false;
+}
+
 } // namespace Application

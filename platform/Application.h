@@ -42,4 +42,9 @@ void ProcessMessages();
 // Whether the key with this virtual-key code is held down now.
 bool KeyIsDown(uint16_t vk);
 
+// Whether the window has been asked to close, without taking the request
+// from the queue: code that waits outside the loop can stop waiting and
+// leave the close to the loop.
+bool QuitRequested();
+
 } // namespace Application
