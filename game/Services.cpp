@@ -1,5 +1,6 @@
 #include "Services.h"
 
+#include "Dworpatron_Global.h"
 #include "Dworpatron_FX.h"
 #include "HighScores.h"
 #include "Menu.h"
@@ -75,4 +76,18 @@ void DestroyServices()
         release(services.texts[p], TextParticles[p]);
         release(services.stars[p], StarParticles[p]);
     }
+}
+
+void ResetGameGlobals()
+{
+    GameInProgress = false;
+    GameOver = false;
+    Loser = 0;
+    Paused = false;
+    EnteringName = false;
+    NameText.clear();
+    TwoPlayer = false;
+    const GameSettings defaults;
+    PlayerKeys[0] = defaults.Keys[0];
+    PlayerKeys[1] = defaults.Keys[1];
 }

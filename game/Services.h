@@ -7,3 +7,7 @@
 // menu made earlier stays.
 void CreateServices();
 void DestroyServices();
+
+// Puts the game's shared flags (game over, pause, name entry, two-player,
+// key bindings) back to their values at program start, for a fresh headless game.
+void ResetGameGlobals();

@@ -1,0 +1,356 @@
+#include "Sim.h"
+
+#include "Dworpatron_FX.h"
+#include "Dworpatron_Global.h"
+#include "Menu.h"
+#include "Random.h"
+#include "ScenarioSet.h"
+#include "Services.h"
+#include "SoundSystem.h"
+#include "TextCodec.h"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+namespace Sim {
+namespace {
+
+constexpr int Malformed = 2;
+constexpr int Refused = 1;
+constexpr double GravityIntervalMs = 125.0;
+constexpr char FieldLetters[] = ".RGBPYK";
+
+// The words of one script line, with the line number for messages.
+class Words {
+public:
+    Words(const std::string& text, int line) : line_(line)
+    {
+        std::istringstream in(text);
+        std::string word;
+        while (in >> word)
+            words_.push_back(word);
+    }
+
+    size_t Count() const { return words_.size(); }
+    const std::string& operator[](size_t i) const { return words_[i]; }
+
+    [[noreturn]] void Fail(const std::string& message) const { throw ScriptError(line_, message, Malformed); }
+
+    void ExpectCount(size_t least, size_t most) const
+    {
+        if (words_.size() < least || words_.size() > most)
+            Fail("wrong number of arguments for '" + words_[0] + "'");
+    }
+
+    long long Integer(size_t i, long long low, long long high) const
+    {
+        long long value = 0;
+        const std::string& w = words_[i];
+        const auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), value);
+        if (error != std::errc() || end != w.data() + w.size() || value < low || value > high)
+            Fail("'" + w + "' is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+        return value;
+    }
+
+    long long Integer(size_t i, long long low, long long high, long long fallback) const
+    {
+        return i < words_.size() ? Integer(i, low, high) : fallback;
+    }
+
+    double Number(size_t i) const
+    {
+        double value = 0.0;
+        const std::string& w = words_[i];
+        const auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), value);
+        if (error != std::errc() || end != w.data() + w.size() || !std::isfinite(value))
+            Fail("'" + w + "' is not a number");
+        return value;
+    }
+
+private:
+    std::vector<std::string> words_;
+    int line_;
+};
+
+std::string JsonNumber(float value)
+{
+    if (!std::isfinite(value))
+        return "null";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string JsonString(const std::string& cp1252)
+{
+    std::string out = "\"";
+    for (char c : TextCodec::Cp1252ToUtf8(cp1252)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+const char* JsonBool(bool value) { return value ? "true" : "false"; }
+
+std::string FieldRow(const TPlayGround& playground, size_t row)
+{
+    std::string text;
+    for (const auto& column : playground) {
+        const TCell& cell = column[row];
+        char letter = cell.Colour < sizeof FieldLetters - 1 ? FieldLetters[cell.Colour] : '?';
+        if (cell.Colour != 0 && cell.Vanish > 0.0f)
+            letter = static_cast<char>(letter - 'A' + 'a');
+        text += letter;
+    }
+    return text;
+}
+
+int ColourOfLetter(char letter, bool& vanishing)
+{
+    vanishing = letter >= 'a' && letter <= 'z';
+    const char upper = vanishing ? static_cast<char>(letter - 'a' + 'A') : letter;
+    for (int i = 0; FieldLetters[i]; ++i)
+        if (FieldLetters[i] == upper && (i > 0 || !vanishing))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+Runner::Runner()
+{
+    // Every runner starts from the same state, so a script replays exactly.
+    ResetGameGlobals();
+    DestroyServices();
+    CreateServices();
+    Rng::SetSeed(0);
+    game_ = std::make_unique<TDworpatron>(nullptr);
+    ::Game = game_.get();
+    game_->FIntroKeyPoller = [] { return IntroKey::Enter; };
+    AddScenarioSet("sim.ini");
+    game_->SetUpPlayState();
+}
+
+Runner::~Runner()
+{
+    ::Game = nullptr;
+    game_.reset();
+    DestroyServices();
+}
+
+void Runner::AddScenarioSet(const std::string& name)
+{
+    for (const auto& set : game_->FScenarioSets)
+        if (set->ScenarioName == name)
+            return;
+    auto set = std::make_unique<TDworpScenarioSet>();
+    set->ScenarioName = name;
+    game_->FScenarioSets.push_back(std::move(set));
+}
+
+void Runner::Run(std::istream& script, std::ostream& out)
+{
+    std::string line;
+    int number = 0;
+    while (std::getline(script, line)) {
+        ++number;
+        Execute(line, number, out);
+    }
+}
+
+void Runner::Frames(long count)
+{
+    for (long i = 0; i < count; ++i) {
+        if (TwoPlayer)
+            game_->RunTwoPlayerFrameRules(frameTime_);
+        else
+            game_->RunSinglePlayerFrameRules(frameTime_);
+    }
+}
+
+void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& out)
+{
+    const std::string line = rawLine.substr(0, rawLine.find('#'));
+    const Words w(line, lineNumber);
+    if (w.Count() == 0)
+        return;
+    const std::string& command = w[0];
+    TDworpatron& g = *game_;
+    try {
+        if (command == "seed") {
+            w.ExpectCount(2, 2);
+            Rng::SetSeed(static_cast<uint32_t>(w.Integer(1, 0, std::numeric_limits<uint32_t>::max())));
+        } else if (command == "twoplayer") {
+            w.ExpectCount(2, 2);
+            TwoPlayer = w.Integer(1, 0, 1) == 1;
+        } else if (command == "newgame") {
+            w.ExpectCount(3, 3);
+            g.NewGame(static_cast<int>(w.Integer(1, 0, 5)), static_cast<int>(w.Integer(2, 0, 2)));
+            g.FStory.Active = false;
+            Menu->FVisible = false;
+        } else if (command == "story") {
+            const size_t start = line.find("story") + 5;
+            const size_t first = line.find_first_not_of(" \t", start);
+            const size_t last = line.find_last_not_of(" \t\r");
+            if (first == std::string::npos)
+                w.Fail("'story' needs a file name");
+            g.LoadStoryMode(line.substr(first, last - first + 1));
+            // The file's scenario names stand for sets of that name.
+            for (const TStoryLevel& level : g.FStory.Levels)
+                AddScenarioSet(level.Scenario);
+            g.FStory.TimeLeft = 0.0f;
+            g.FStory.LevelIndex = -1;
+            g.FStory.Score = 0.0f;
+            g.StartNewLevelStoryMode();
+            Menu->FVisible = false;
+        } else if (command == "field") {
+            w.ExpectCount(4, 4);
+            const auto p = w.Integer(1, 0, 1);
+            const auto row = w.Integer(2, 0, PlaygroundRows - 1);
+            const std::string& cells = w[3];
+            if (cells.size() != static_cast<size_t>(PlaygroundColumns))
+                w.Fail("a field row has " + std::to_string(PlaygroundColumns) + " cells");
+            for (int c = 0; c < PlaygroundColumns; ++c) {
+                bool vanishing = false;
+                const int colour = ColourOfLetter(cells[c], vanishing);
+                if (colour < 0)
+                    w.Fail(std::string("'") + cells[c] + "' is not a cell (. R G B P Y K)");
+                TCell& cell = g.FPlayground[p][c][row];
+                cell.Colour = static_cast<uint8_t>(colour);
+                cell.Vanish = vanishing ? 1.0f : 0.0f;
+                cell.Blink = 0.0f;
+            }
+        } else if (command == "pair") {
+            w.ExpectCount(7, 8);
+            const auto p = w.Integer(1, 0, 1);
+            const auto x = w.Integer(2, 0, PlaygroundColumns - 1);
+            const double y = w.Number(3);
+            const auto o = w.Integer(4, 0, 3);
+            if ((o == 1 && x == 0) || (o == 3 && x == PlaygroundColumns - 1))
+                w.Fail("the pair's second dworp would stand outside the well");
+            if (y < 0.0 || y >= PlaygroundRows - ((o == 0 || o == 2) ? 1 : 0))
+                w.Fail("the pair's row is outside the well");
+            TFallingPair& pair = g.FPair[p];
+            pair.X = static_cast<float>(x);
+            pair.Y = static_cast<float>(y);
+            pair.Orientation = static_cast<int32_t>(o);
+            pair.Colours[0] = static_cast<uint8_t>(w.Integer(5, 0, 4));
+            pair.Colours[1] = static_cast<uint8_t>(w.Integer(6, 0, 4));
+            pair.Appear = w.Count() > 7 ? static_cast<float>(w.Number(7)) : 1.0f;
+        } else if (command == "next") {
+            w.ExpectCount(4, 4);
+            const auto p = w.Integer(1, 0, 1);
+            g.FNextColours[p][0] = static_cast<uint8_t>(w.Integer(2, 0, 4));
+            g.FNextColours[p][1] = static_cast<uint8_t>(w.Integer(3, 0, 4));
+        } else if (command == "score") {
+            w.ExpectCount(3, 3);
+            g.FScore[w.Integer(1, 0, 1)] = static_cast<int32_t>(
+                w.Integer(2, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        } else if (command == "frametime") {
+            w.ExpectCount(2, 2);
+            const double t = w.Number(1);
+            if (t < 0.0)
+                w.Fail("a frame time is not negative");
+            frameTime_ = static_cast<float>(t);
+        } else if (command == "frame") {
+            w.ExpectCount(1, 2);
+            Frames(static_cast<long>(w.Integer(1, 0, 100000000, 1)));
+        } else if (command == "gravity") {
+            w.ExpectCount(1, 2);
+            for (auto n = w.Integer(1, 0, 100000000, 1); n > 0; --n)
+                g.GravityTimerTick();
+        } else if (command == "run") {
+            w.ExpectCount(2, 2);
+            const double end = clockMs_ + static_cast<double>(w.Integer(1, 0, 100000000));
+            const double frameMs = frameTime_ * 10.0;
+            if (!(frameMs > 0.0))
+                w.Fail("'run' needs a frame time above 0");
+            // Timers fire between frames; one that is overdue fires once.
+            while (clockMs_ < end) {
+                if (clockMs_ >= gravityDueMs_) {
+                    g.GravityTimerTick();
+                    gravityDueMs_ = clockMs_ + GravityIntervalMs;
+                }
+                Frames(1);
+                clockMs_ += frameMs;
+            }
+        } else if (command == "key") {
+            w.ExpectCount(2, 2);
+            g.KeyDown(static_cast<uint16_t>(w.Integer(1, 0, 65535)));
+        } else if (command == "char") {
+            w.ExpectCount(2, 2);
+            g.KeyPress(static_cast<uint8_t>(w.Integer(1, 0, 255)));
+        } else if (command == "print") {
+            w.ExpectCount(1, 1);
+            out << StateJson() << '\n';
+        } else {
+            w.Fail("unknown command '" + command + "'");
+        }
+    } catch (const ScriptError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw ScriptError(lineNumber, error.what(), Refused);
+    }
+}
+
+std::string Runner::StateJson()
+{
+    const TDworpatron& g = *game_;
+    std::ostringstream j;
+    j << "{\"players\":[";
+    for (int p = 0; p < 2; ++p) {
+        const TFallingPair& pair = g.FPair[p];
+        j << (p ? "," : "") << "{\"field\":[";
+        for (size_t r = 0; r < PlaygroundRows; ++r)
+            j << (r ? "," : "") << '"' << FieldRow(g.FPlayground[p], r) << '"';
+        j << "],\"pair\":{\"x\":" << JsonNumber(pair.X) << ",\"y\":" << JsonNumber(pair.Y) << ",\"o\":" << pair.Orientation
+          << ",\"c\":[" << int(pair.Colours[0]) << ',' << int(pair.Colours[1]) << "],\"appear\":" << JsonNumber(pair.Appear)
+          << "},\"next\":[" << int(g.FNextColours[p][0]) << ',' << int(g.FNextColours[p][1]) << "],\"score\":" << g.FScore[p]
+          << ",\"combo\":{\"count\":" << g.FComboCount[p] << ",\"timer\":" << JsonNumber(g.FComboTimer[p])
+          << "},\"settling\":" << JsonBool(g.FSettling[p]) << ",\"texts\":[";
+        const auto& texts = TextParticles[p]->FParticles;
+        for (size_t i = 0; i < texts.size(); ++i)
+            j << (i ? "," : "") << JsonString(texts[i].Text);
+        j << "],\"stars\":" << StarParticles[p]->FParticles.size() << '}';
+    }
+    j << "],\"level\":" << g.FLevel << ",\"fallspeed\":" << JsonNumber(g.FFallSpeed) << ",\"frametime\":" << JsonNumber(g.FFrameTime)
+      << ",\"gameover\":" << JsonBool(GameOver) << ",\"loser\":" << int(Loser) << ",\"paused\":" << JsonBool(Paused)
+      << ",\"entering_name\":" << JsonBool(EnteringName) << ",\"name\":" << JsonString(NameText)
+      << ",\"game_in_progress\":" << JsonBool(GameInProgress) << ",\"two_player\":" << JsonBool(TwoPlayer)
+      << ",\"banner\":" << JsonNumber(g.FBannerFade) << ",\"banner_texture\":" << JsonString(g.FBannerTexture)
+      << ",\"menu\":{\"visible\":" << JsonBool(Menu->FVisible) << ",\"screen\":" << Menu->FScreen
+      << ",\"story_entry_qualifies\":" << JsonBool(Menu->FStoryEntryQualifies) << '}'
+      << ",\"story\":{\"active\":" << JsonBool(g.FStory.Active) << ",\"level_done\":" << JsonBool(g.FStory.LevelDone)
+      << ",\"fade\":" << JsonNumber(g.FStory.FadeAlpha) << ",\"left\":" << g.FStory.DworpsLeft << ",\"goal\":" << g.FStory.DworpsGoal
+      << ",\"score\":" << JsonNumber(g.FStory.Score) << ",\"time_left\":" << JsonNumber(g.FStory.TimeLeft)
+      << ",\"time_limit\":" << JsonNumber(g.FStory.TimeLimit) << ",\"level_index\":" << int(g.FStory.LevelIndex)
+      << ",\"levels\":" << g.FStory.Levels.size() << '}';
+    const auto scenario = g.FScenarioIndex >= 0 && g.FScenarioIndex < static_cast<int32_t>(g.FScenarioSets.size())
+        ? g.FScenarioSets[g.FScenarioIndex]->ScenarioName
+        : std::string();
+    j << ",\"scenario\":" << JsonString(scenario) << ",\"sounds\":[";
+    // The samples played since the last print.
+    auto& sounds = SoundSystem->Calls;
+    for (size_t i = 0; i < sounds.size(); ++i)
+        j << (i ? "," : "") << JsonString(sounds[i].substr(sounds[i].find(' ') + 1, sounds[i].rfind(' ') - sounds[i].find(' ') - 1));
+    sounds.clear();
+    j << "]}";
+    return j.str();
+}
+
+} // namespace Sim

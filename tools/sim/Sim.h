@@ -1,0 +1,50 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+class TDworpatron;
+
+namespace Sim {
+
+// A script line that could not be run. ExitCode 2 for an unknown command or
+// a malformed line, 1 when the game itself refused the command.
+class ScriptError : public std::runtime_error {
+public:
+    ScriptError(int line, const std::string& message, int exitCode)
+        : std::runtime_error("line " + std::to_string(line) + ": " + message), Line(line), ExitCode(exitCode) {}
+    int Line;
+    int ExitCode;
+};
+
+// A headless game driven by dworpsim's script commands. One runner at a
+// time: it owns the global game object while it lives.
+class Runner {
+public:
+    Runner();
+    ~Runner();
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    // Runs the script to its end; each print writes one JSON line to out.
+    // Throws ScriptError naming the line.
+    void Run(std::istream& script, std::ostream& out);
+    void Execute(const std::string& line, int lineNumber, std::ostream& out);
+
+    // The state as one line of JSON, without a line break.
+    std::string StateJson();
+    TDworpatron& Game() { return *game_; }
+
+private:
+    void Frames(long count);
+    void AddScenarioSet(const std::string& name);
+
+    std::unique_ptr<TDworpatron> game_;
+    float frameTime_ = 1.6f;
+    double clockMs_ = 0.0;
+    double gravityDueMs_ = 125.0;
+};
+
+} // namespace Sim
