@@ -217,7 +217,9 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
             g.FStory.LevelIndex = -1;
             g.FStory.Score = 0.0f;
             g.StartNewLevelStoryMode();
-            Menu->FVisible = false;
+            // A story without levels ends at once; its end page stays in view.
+            if (g.FStory.LevelIndex < static_cast<int>(g.FStory.Levels.size()))
+                Menu->FVisible = false;
         } else if (command == "field") {
             w.ExpectCount(4, 4);
             const auto p = w.Integer(1, 0, 1);

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# dworpsim as a program: a script from a file or standard input, one JSON
+# line per print, exit code 2 naming the line of a bad command.
+set -u
+sim="$DWORP_BIN_DIR/dworpsim"
+fail() { echo "FAIL: $*"; exit 1; }
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+
+printf 'seed 7\nnewgame 0 0\nprint\nframe 3\nprint\n' > "$dir/ok.sim"
+out="$("$sim" "$dir/ok.sim")" || fail "a good script failed"
+[ "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] || fail "expected two JSON lines, got: $out"
+printf '%s\n' "$out" | head -1 | grep -q '^{"players":\[{"field":\[' || fail "not a state line: $out"
+
+stdin_out="$(printf 'seed 7\nnewgame 0 0\nprint\nframe 3\nprint\n' | "$sim" -)" || fail "standard input failed"
+[ "$out" = "$stdin_out" ] || fail "file and standard input differ"
+
+err="$(printf 'print\n\n# note\njump 3\nprint\n' | "$sim" - 2>&1 >/dev/null)"
+rc=$?
+[ $rc -eq 2 ] || fail "unknown command gave exit code $rc"
+echo "$err" | grep -q 'line 4' || fail "message does not name line 4: $err"
+
+printf 'frame many\n' | "$sim" - >/dev/null 2>&1
+[ $? -eq 2 ] || fail "malformed line did not give exit code 2"
+
+"$sim" "$dir/missing.sim" >/dev/null 2>&1
+[ $? -ne 0 ] || fail "a missing script file succeeded"
+echo "dworpsim command line: ok"
