@@ -40,12 +40,22 @@ bool IsEmpty(const TPlayGround& playground, int64_t column, int64_t row)
     return playground[column][row].Colour == 0;
 }
 
-// Index of a truncated or rounded coordinate, or false outside 0..size-1.
-bool IndexOf(double value, size_t size, int64_t& index)
+// Index of a coordinate truncated toward zero or rounded halves to even
+// (rint in the default rounding mode), or false outside 0..size-1.
+bool IndexOf(CellMode mode, float value, size_t size, int64_t& index)
 {
-    if (!(value >= 0.0 && value < static_cast<double>(size)))
+    const double v = value;
+    if (mode == CellMode::Truncating) {
+        // Everything above -1 truncates to 0 or more; NaN fails both tests.
+        if (!(v > -1.0 && v < static_cast<double>(size)))
+            return false;
+        index = static_cast<int64_t>(v);
+        return true;
+    }
+    const double rounded = std::rint(v);
+    if (!(rounded >= 0.0 && rounded < static_cast<double>(size)))
         return false;
-    index = static_cast<int64_t>(value);
+    index = static_cast<int64_t>(rounded);
     return true;
 }
 
@@ -53,13 +63,11 @@ bool IndexOf(double value, size_t size, int64_t& index)
 
 int TDworpatron::CellAt(CellMode mode, const TPlayGround& playground, float x, float y) const
 {
-    const double cx = mode == CellMode::Truncating ? std::trunc(static_cast<double>(x)) : std::nearbyint(static_cast<double>(x));
-    const double cy = mode == CellMode::Truncating ? std::trunc(static_cast<double>(y)) : std::nearbyint(static_cast<double>(y));
     int64_t column = 0;
     int64_t row = 0;
-    if (!IndexOf(cx, playground.size(), column))
+    if (!IndexOf(mode, x, playground.size(), column))
         return -1;
-    if (!IndexOf(cy, playground[column].size(), row))
+    if (!IndexOf(mode, y, playground[column].size(), row))
         return -1;
     return playground[column][row].Colour;
 }

@@ -21,7 +21,7 @@ inline int64_t ClampToInt64(double value)
 }
 
 // Halves to even relies on the default rounding mode, which nothing changes.
-inline int64_t Round(double value) { return ClampToInt64(std::nearbyint(value)); }
+inline int64_t Round(double value) { return ClampToInt64(std::rint(value)); }
 inline int64_t Trunc(double value) { return ClampToInt64(std::trunc(value)); }
 
 // Stores a wide result in a single-precision field.
