@@ -118,6 +118,8 @@ const ScriptCase FallCases[] = {
     {"PairWaitsWhileAGroupVanishes", "newgame 0 0\nfield 0 13 r.....\npair 0 3 5 0 0 1\nframe\nprint\n", {{"players.0.pair.y", "5"}}},
     {"VanishingInRowZeroDoesNotHoldThePair", "newgame 0 0\nfield 0 0 r.....\npair 0 3 5 0 0 1\nframe\nprint\n",
         {{"players.0.pair.y", "5.04"}}},
+    {"VanishingGoesOnWhilePaused", "newgame 0 0\nfield 0 13 r.....\nkey 80\nframe 100\nprint\n",
+        {{"players.0.field.13", "\"......\""}}},
     {"PausedPairStandsStill", "newgame 0 0\npair 0 3 5 0 0 1\nkey 80\nframe 3\nprint\n", {{"paused", "true"}, {"players.0.pair.y", "5"}}},
     // One frame of a second at the top speed: the step is split so the pair lands on the stack.
     {"LongFrameAtTopSpeedLandsOnTheStack",
@@ -206,6 +208,10 @@ const ScriptCase GroupCases[] = {
     {"BlackNeighbourVanishesUncounted", "newgame 0 0\nfield 0 12 K....K\nfield 0 13 RRRR.K\nframe\nprint\n",
         {{"players.0.field.12", "\"k....K\""}, {"players.0.field.13", "\"rrrr.K\""}, {"players.0.score", "400"},
             {"players.0.stars", "60"}}},
+    // A black dworp between two cleared groups is marked from both sides: 12 black stars each time.
+    {"BlackBetweenTwoGroupsIsMarkedPerTouch",
+        "newgame 0 0\nfield 0 10 .....B\nfield 0 11 .....B\nfield 0 12 .....B\nfield 0 13 RRRRKB\nframe\nprint\n",
+        {{"players.0.field.13", "\"rrrrkb\""}, {"players.0.stars", "120"}, {"players.0.score", "4800"}}},
     {"RowZeroIsNoStartCell",
         "newgame 0 0\nfield 0 0 RRRR..\nfield 0 1 KKKK..\nfield 0 2 KKKK..\nfield 0 3 KKKK..\nfield 0 4 KKKK..\n"
         "field 0 5 KKKK..\nfield 0 6 KKKK..\nfield 0 7 KKKK..\nfield 0 8 KKKK..\nfield 0 9 KKKK..\nfield 0 10 KKKK..\n"
