@@ -42,6 +42,16 @@ check "client size 640x480 from dworp.ini" test "$(client_size "$id")" = "640x48
 close_window "$id" "$pid"
 check "second run exits with 0 (got $closed_rc)" test "$closed_rc" = 0
 
+# Full screen in the display's own mode covers it and restores the mode at the end.
+printf '[display]\nfullscreen=1\nwidth=1280\nheight=1024\nbpp=32\nfreq=60\n' > "$game/dworp.ini"
+"$game/dworpatron" 2>/dev/null &
+pid=$!
+id=$(wait_window "$pid") || { fail "full-screen window appears"; finish; }
+check "full screen covers 1280x1024" test "$(client_size "$id")" = "1280x1024"
+close_window "$id" "$pid"
+check "full-screen run exits with 0 (got $closed_rc)" test "$closed_rc" = 0
+check "display mode restored" grep -qF 'Restoring display mode' "$log"
+
 # A key code out of range stops the start with a message naming the key.
 printf '[player1]\nkeyrotate=70000\n' > "$game/dworp.ini"
 rc=0
