@@ -105,6 +105,9 @@ GLWindow::ModeChange GLWindow::ChangeToFullScreen(uint16_t width, uint16_t heigh
         if (mode.w != width || mode.h != height || !depthMatches || !frequencyMatches)
             continue;
         SDL_SetWindowBordered(window_, SDL_FALSE);
+        // Cover the screen even where no window manager honours the full-screen request.
+        SDL_SetWindowPosition(window_, 0, 0);
+        SDL_SetWindowSize(window_, mode.w, mode.h);
         if (SDL_SetWindowDisplayMode(window_, &mode) != 0 || SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0)
             return ModeChange::Failed;
         return ModeChange::Successful;

@@ -1,0 +1,88 @@
+#include "Error.h"
+#include "IniFile.h"
+#include "Settings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SettingsTest, MissingFileGivesTheGameDefaults)
+{
+    const GameSettings s = ReadGameSettings(IniFile());
+    EXPECT_EQ(s.Width, 800);
+    EXPECT_EQ(s.Height, 600);
+    EXPECT_EQ(s.Bpp, 32);
+    EXPECT_EQ(s.Freq, 60);
+    EXPECT_FALSE(s.FullScreen);
+    EXPECT_FALSE(s.Music);
+    EXPECT_EQ(s.Keys[0].Left, 37);
+    EXPECT_EQ(s.Keys[0].InstaDrop, 13);
+    EXPECT_EQ(s.Keys[1].Rotate, 87);
+    EXPECT_EQ(s.Keys[1].InstaDrop, 70);
+    EXPECT_EQ(s.Language, "english");
+    EXPECT_EQ(s.DetailSP, "high");
+    EXPECT_EQ(s.DetailMP, "high");
+}
+
+TEST(SettingsTest, ReadsEveryKey)
+{
+    const GameSettings s = ReadGameSettings(IniFile::FromText(
+        "[DISPLAY]\r\nwidth=640\r\nheight=0x1E0\r\nbpp=16\r\nfreq=75\r\nfullscreen=2\r\ndworpdetail_sp=2\r\n"
+        "dworpdetail_mp=1\r\n[audio]\r\nmusic=1\r\n[player1]\r\nkeyleft=65\r\nkeyleftN=Key : \"A\"\r\n"
+        "[player2]\r\nkeyinstadrop=32\r\n[game]\r\nlanguage=Deutsch"));
+    EXPECT_EQ(s.Width, 640);
+    EXPECT_EQ(s.Height, 480);
+    EXPECT_EQ(s.Bpp, 16);
+    EXPECT_EQ(s.Freq, 75);
+    EXPECT_TRUE(s.FullScreen);
+    EXPECT_TRUE(s.Music);
+    EXPECT_EQ(s.Keys[0].Left, 65);
+    EXPECT_EQ(s.Keys[0].Right, 39);
+    EXPECT_EQ(s.Keys[1].InstaDrop, 32);
+    EXPECT_EQ(s.Language, "Deutsch");
+    EXPECT_EQ(s.DetailSP, "low");
+    EXPECT_EQ(s.DetailMP, "low");
+}
+
+TEST(SettingsTest, GarbageValuesFallBackToDefaults)
+{
+    const GameSettings s = ReadGameSettings(IniFile::FromText(
+        "[display]\nwidth=wide\nheight=99999999999\nbpp=\nfullscreen=yes\ndworpdetail_sp=low\n[player1]\nkeyleft=3.5\n"));
+    EXPECT_EQ(s.Width, 800);
+    EXPECT_EQ(s.Height, 600);
+    EXPECT_EQ(s.Bpp, 32);
+    EXPECT_FALSE(s.FullScreen);
+    EXPECT_EQ(s.DetailSP, "high");
+    EXPECT_EQ(s.Keys[0].Left, 37);
+}
+
+struct RangeCase {
+    const char* text;
+    const char* key;
+};
+
+class SettingsRangeTest : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(SettingsRangeTest, OutOfRangeValueIsARangeErrorNamingTheKey)
+{
+    try {
+        ReadGameSettings(IniFile::FromText(GetParam().text));
+        FAIL() << "no error";
+    } catch (const RangeError& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().key), std::string::npos) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SettingsRangeTest,
+    testing::Values(RangeCase{"[display]\nwidth=65536\n", "width"}, RangeCase{"[display]\nfreq=-1\n", "freq"},
+        RangeCase{"[display]\nbpp=0xFFFFFFFF\n", "bpp"}, RangeCase{"[player2]\nkeydrop=70000\n", "keydrop"},
+        RangeCase{"[player1]\nkeyinstadrop=-13\n", "keyinstadrop"}));
+
+TEST(SettingsTest, BoundaryValuesAreAccepted)
+{
+    const GameSettings s = ReadGameSettings(IniFile::FromText("[display]\nwidth=65535\nheight=0\n"));
+    EXPECT_EQ(s.Width, 65535);
+    EXPECT_EQ(s.Height, 0);
+}
+
+} // namespace
