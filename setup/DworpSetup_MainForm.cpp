@@ -130,6 +130,8 @@ TMainForm::TMainForm(std::string settingsPath, DisplayModeSource displayModes, Q
       settingsPath_(std::move(settingsPath)), displayModeSource_(std::move(displayModes))
 {
     setWindowTitle("DworpSetup");
+    // The hints explain the settings; show them even before the window has the focus.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     BuildWindow();
     KeySelectForm = new TKeySelectForm(this);
     FormCreate();
