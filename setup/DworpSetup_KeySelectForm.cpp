@@ -16,18 +16,22 @@ constexpr int MaxKeyNameLength = 32;
 
 bool IsKeypad(const QKeyEvent& key) { return key.modifiers().testFlag(Qt::KeypadModifier); }
 
+// Tab arrives as Backtab while Shift is held; the key is still Tab.
+int KeyOf(const QKeyEvent& key) { return key.key() == Qt::Key_Backtab ? Qt::Key_Tab : key.key(); }
+
 } // namespace
 
 QString DesktopKeyName(const QKeyEvent& key)
 {
-    if (key.key() == 0 || key.key() == Qt::Key_unknown)
+    const int code = KeyOf(key);
+    if (code == 0 || code == Qt::Key_unknown)
         return {};
     const Qt::KeyboardModifiers pad = IsKeypad(key) ? Qt::KeypadModifier : Qt::NoModifier;
-    const QKeySequence sequence(QKeyCombination(pad, static_cast<Qt::Key>(key.key())));
+    const QKeySequence sequence(QKeyCombination(pad, static_cast<Qt::Key>(code)));
     return sequence.toString(QKeySequence::NativeText).left(MaxKeyNameLength);
 }
 
-uint16_t VirtualKeyOf(const QKeyEvent& key) { return VirtualKeys::FromQtKey(key.key(), IsKeypad(key)); }
+uint16_t VirtualKeyOf(const QKeyEvent& key) { return VirtualKeys::FromQtKey(KeyOf(key), IsKeypad(key)); }
 
 TKeySelectForm::TKeySelectForm(QWidget* parent) : QDialog(parent)
 {

@@ -1,5 +1,7 @@
 #include "SetupFixture.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -13,6 +15,16 @@ struct KeyCase {
     const char* label;
 };
 
+// One key press as the window system delivers it, modifiers already held (no
+// separate presses of Shift or Alt first, as QTest::keyClick would send).
+void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(widget, &release);
+}
+
 void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 class CaptureTest : public testing::TestWithParam<KeyCase>, public SetupFixture {};
@@ -24,7 +36,7 @@ TEST_P(CaptureTest, TheFirstKeyBecomesTheActionsKeyAndLabel)
     const KeyCase& c = GetParam();
     TMainForm& form = Open();
     const bool closed =
-        WhileCapturing(3, [&](TKeySelectForm& d) { QTest::keyClick(d.Button1, c.key, c.modifiers); });
+        WhileCapturing(3, [&](TKeySelectForm& d) { PressKey(d.Button1, c.key, c.modifiers); });
     EXPECT_TRUE(closed);
     EXPECT_EQ(form.KeyCodes[3], c.code);
     EXPECT_EQ(form.KeyLabels[3]->text(), c.label);
@@ -40,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, CaptureTest,
     testing::Values(KeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, 27, "Key : \"Esc\""},
         KeyCase{"Return", Qt::Key_Return, Qt::NoModifier, 13, "Key : \"Return\""},
         KeyCase{"Tab", Qt::Key_Tab, Qt::NoModifier, 9, "Key : \"Tab\""},
+        KeyCase{"ShiftTab", Qt::Key_Backtab, Qt::ShiftModifier, 9, "Key : \"Tab\""},
         KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, 32, "Key : \"Space\""},
         KeyCase{"Left", Qt::Key_Left, Qt::NoModifier, 37, "Key : \"Left\""},
         KeyCase{"Down", Qt::Key_Down, Qt::NoModifier, 40, "Key : \"Down\""},
