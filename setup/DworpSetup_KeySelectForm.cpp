@@ -43,6 +43,9 @@ TKeySelectForm::TKeySelectForm(QWidget* parent) : QDialog(parent)
     bold.setBold(true);
     KeyName->setFont(bold);
     Button1 = new QPushButton("Cancel", this);
+    Label1->setObjectName("Label1");
+    KeyName->setObjectName("KeyName");
+    Button1->setObjectName("Button1");
     Button1->setMinimumWidth(75);
     connect(Button1, &QPushButton::clicked, this, &TKeySelectForm::Button1Click);
 

@@ -44,6 +44,10 @@ const Action Actions[ActionCount] = {
 
 constexpr int ActionsPerPlayer = ActionCount / 2;
 
+// The window's smallest client area; larger fonts make it grow.
+constexpr int MinimumClientWidth = 387;
+constexpr int MinimumClientHeight = 447;
+
 const char* SectionOf(int action) { return action < ActionsPerPlayer ? "player1" : "player2"; }
 
 const char* const ResolutionHint[] = {
@@ -163,8 +167,8 @@ void TMainForm::BuildWindow()
 
     auto* right = new QWidget;
     right->setLayout(boxes);
-    right->setMinimumWidth(387 - PictureWidth);
-    const QSize content = right->sizeHint().expandedTo(QSize(387 - PictureWidth, 447));
+    right->setMinimumWidth(MinimumClientWidth - PictureWidth);
+    const QSize content = right->sizeHint().expandedTo(QSize(MinimumClientWidth - PictureWidth, MinimumClientHeight));
 
     auto* picture = new QLabel;
     picture->setObjectName("Image1");
