@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real dialog on the X server, driven by real key events: a key pressed in
 # the capture dialog lands in dworp.ini as the game's key code with its name,
+# the mode chosen from the X server's list is written as the game expects it,
 # and the lines the dialog does not own stay as they were.
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
@@ -23,8 +24,10 @@ printf '; mine\n[display]\nfullscreen=1\n[audio]\nmusic=1\n' >"$work/dworp.ini"
 pid=$!
 win="$(timeout 30 xdotool search --sync --onlyvisible --name '^DworpSetup$' | head -1)"
 xdotool windowfocus --sync "$win"
-# Focus starts on the resolution list; the next control is player 1's "Move Pair left".
-xdotool key Tab space
+# Focus starts on the resolution list, which has no entry for the stored
+# 640 x 480: Down picks the first mode the X server offers. The next control
+# is player 1's "Move Pair left".
+xdotool key Down Tab space
 timeout 30 xdotool search --sync --onlyvisible --name '^Set Key\.\.\.$' >/dev/null
 xdotool key Escape
 timeout 30 bash -c "while xdotool search --onlyvisible --name '^Set Key' >/dev/null; do sleep 0.1; done"
@@ -41,7 +44,9 @@ pid=""
 
 cat "$work/dworp.ini"
 fail=0
-for line in '; mine' 'fullscreen=1' 'music=1' 'keyleft=27' 'keyleftN=Key : "Esc"' 'keyright=39' 'language=English'; do
+# Xvfb offers its screen size at depth 24, which the game asks for as 32 bits.
+size="$(xdpyinfo | awk '/dimensions:/ && !seen { print $2; seen = 1 }')"
+for line in "width=${size%x*}" "height=${size#*x}" 'bpp=32' '; mine' 'fullscreen=1' 'music=1' 'keyleft=27' 'keyleftN=Key : "Esc"' 'keyright=39' 'language=English'; do
   grep -qxF "$line" "$work/dworp.ini" || { echo "missing: $line"; fail=1; }
 done
 exit $fail
