@@ -1,0 +1,364 @@
+#include "DworpSetup_MainForm.h"
+
+#include "DworpSetup_KeySelectForm.h"
+#include "DworpSetup_Picture.h"
+#include "IniFile.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Action {
+    const char* button;  // the button's object name
+    const char* caption; // the button's text
+    const char* label;   // the object name of the label under it
+    const char* key;     // the ini key; its text is stored under key + "N"
+    const char* name;    // what the key capture dialog calls the action
+    uint16_t fallback;
+};
+
+// Player 1's actions, then player 2's, in the order of KeyCodes.
+const Action Actions[ActionCount] = {
+    {"BitBtn1", "Move Pair left", "P1KeyLeft", "keyleft", "Move left (Player 1)", 37},
+    {"BitBtn2", "Move Pair Right", "P1KeyRight", "keyright", "Move right (Player 1)", 39},
+    {"BitBtn3", "Drop pair", "P1KeyDrop", "keydrop", "Drop (Player 1)", 40},
+    {"BitBtn4", "Rotate Pair", "P1KeyRotate", "keyrotate", "Rotate (Player 1)", 38},
+    {"BitBtn10", "Instant Drop", "P1KeyInstaDrop", "keyinstadrop", "Instant drop (Player 1)", 13},
+    {"BitBtn5", "Move Pair left", "P2KeyLeft", "keyleft", "Move left (Player 2)", 65},
+    {"BitBtn6", "Move Pair Right", "P2KeyRight", "keyright", "Move right (Player 2)", 68},
+    {"BitBtn7", "Drop pair", "P2KeyDrop", "keydrop", "Drop (Player 2)", 83},
+    {"BitBtn8", "Rotate Pair", "P2KeyRotate", "keyrotate", "Rotate (Player 2)", 87},
+    {"BitBtn9", "Instant Drop", "P2KeyInstaDrop", "keyinstadrop", "Instant drop (Player 2)", 70},
+};
+
+constexpr int ActionsPerPlayer = ActionCount / 2;
+
+// The window's smallest client area; larger fonts make it grow.
+constexpr int MinimumClientWidth = 387;
+constexpr int MinimumClientHeight = 447;
+
+const char* SectionOf(int action) { return action < ActionsPerPlayer ? "player1" : "player2"; }
+
+const char* const ResolutionHint[] = {
+    "This will set the fullscreen resolution for the game.",
+    "Since Dworpatron is fully 3D, lower resolution means",
+    "better performance, especially for lower end systems.",
+    "Especially in two-player mode, high resolutions may",
+    "make the game unplayable, so if it performs bad, just",
+    "select a lower resolution here.",
+    "If lower resolutions still won't help much then also",
+    "try switching to 16-Bit which will give better performance",
+    "on older hardware (e.g. RivaTNT2, Vodoo) but may reduce",
+    "image quality.",
+};
+const char* const ControlsHint[] = {
+    "To set a specific control, click on the appropriate button.",
+    "A new window will then open where you can press the new key",
+    "that will be bound to this action.",
+};
+const char* const DetailsHint[] = {
+    "This options change the detail of the dworp models",
+    "High detail displays models with around 700 triangles, whereas",
+    "low detail displays models with around 250 triangles and",
+    "therefore will give a better performance. Especially in two",
+    "player games, setting the dworp details to low will give a",
+    "good performance boost.",
+};
+const char* const LanguageHint[] = {
+    "Use this control to set the language you want to see in",
+    "the game. This configuration utility will always be in english.",
+};
+
+template <size_t N>
+QString JoinLines(const char* const (&lines)[N])
+{
+    QStringList list;
+    for (const char* line : lines)
+        list << line;
+    return list.join('\n');
+}
+
+// The information picture of a group box; its hint stays up while the mouse rests on it.
+template <size_t N>
+QLabel* InfoPicture(const char* name, const char* const (&hint)[N])
+{
+    auto* picture = new QLabel;
+    picture->setObjectName(name);
+    picture->setPixmap(PaintInfoIcon());
+    picture->setToolTip(JoinLines(hint));
+    picture->setToolTipDuration(500000);
+    picture->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    return picture;
+}
+
+QComboBox* SelectOnlyList(const char* name, const QStringList& entries)
+{
+    auto* list = new QComboBox;
+    list->setObjectName(name);
+    list->addItems(entries);
+    return list;
+}
+
+uint16_t Word(int value) { return static_cast<uint16_t>(value); }
+
+QString ModeText(const Displays::Mode& mode)
+{
+    return QString("%1x%2 - %3 Bit [%4 Hz]").arg(mode.Width).arg(mode.Height).arg(mode.BitsPerPixel).arg(mode.Frequency);
+}
+
+void ShowError(QWidget* parent, const QString& text)
+{
+    const char* quiet = std::getenv("DWORP_NO_DIALOGS");
+    if (quiet && std::strcmp(quiet, "1") == 0)
+        std::fprintf(stderr, "DworpSetup: %s\n", text.toUtf8().constData());
+    else
+        QMessageBox::critical(parent, "DworpSetup", text);
+}
+
+} // namespace
+
+TMainForm::TMainForm(std::string settingsPath, DisplayModeSource displayModes, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      settingsPath_(std::move(settingsPath)), displayModeSource_(std::move(displayModes))
+{
+    setWindowTitle("DworpSetup");
+    // The hints explain the settings; show them even before the window has the focus.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    BuildWindow();
+    KeySelectForm = new TKeySelectForm(this);
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::BuildWindow()
+{
+    auto* boxes = new QVBoxLayout;
+    boxes->setContentsMargins(8, 6, 8, 8);
+    boxes->addWidget(BuildResolutionBox());
+    boxes->addWidget(BuildControlsBox());
+    boxes->addWidget(BuildDetailsBox());
+    boxes->addWidget(BuildLanguageBox());
+    boxes->addStretch();
+
+    Button1 = new QPushButton("OK");
+    Button1->setObjectName("Button1");
+    Button2 = new QPushButton("Cancel");
+    Button2->setObjectName("Button2");
+    connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TMainForm::Button2Click);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    boxes->addLayout(buttons);
+
+    auto* right = new QWidget;
+    right->setLayout(boxes);
+    right->setMinimumWidth(MinimumClientWidth - PictureWidth);
+    const QSize content = right->sizeHint().expandedTo(QSize(MinimumClientWidth - PictureWidth, MinimumClientHeight));
+
+    auto* picture = new QLabel;
+    picture->setObjectName("Image1");
+    picture->setPixmap(PaintDworpPicture(content.height()));
+    picture->setFixedSize(PictureWidth, content.height());
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(picture);
+    layout->addWidget(right);
+    setFixedSize(PictureWidth + content.width(), content.height());
+}
+
+QWidget* TMainForm::BuildResolutionBox()
+{
+    DisplayModes = SelectOnlyList("DisplayModes", {});
+    auto* box = new QGroupBox("Resolution");
+    auto* layout = new QHBoxLayout(box);
+    layout->addWidget(DisplayModes, 1);
+    layout->addWidget(InfoPicture("Image3", ResolutionHint));
+    return box;
+}
+
+QWidget* TMainForm::BuildControlsBox()
+{
+    auto* box = new QGroupBox("Controls");
+    auto* grid = new QGridLayout(box);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(new QLabel("Player 1 (left)"), 0, 0);
+    grid->addWidget(new QLabel("Player 2 (right)"), 0, 1);
+    grid->addWidget(InfoPicture("Image2", ControlsHint), 0, 2);
+    for (int action = 0; action < ActionCount; ++action) {
+        const Action& a = Actions[action];
+        auto* button = new QPushButton(a.caption);
+        button->setObjectName(a.button);
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(a.caption) + 24);
+        auto* label = new QLabel("Key :");
+        label->setObjectName(a.label);
+        // Room for the usual key names; a longer one is cut off rather than widening the fixed window.
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance("Key : \"Num+Delete\"") + 4);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        ActionButtons[action] = button;
+        KeyLabels[action] = label;
+        connect(button, &QPushButton::clicked, this, [this, action] { ActionButtonClick(action); });
+        const int row = 1 + 2 * (action % ActionsPerPlayer);
+        const int column = action / ActionsPerPlayer;
+        grid->addWidget(button, row, column);
+        grid->addWidget(label, row + 1, column);
+        grid->setRowMinimumHeight(row + 1, label->sizeHint().height() + 4);
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    return box;
+}
+
+QWidget* TMainForm::BuildDetailsBox()
+{
+    const QStringList details{"High detail", "Low detail"};
+    ComboDworpDetailsSP = SelectOnlyList("ComboDworpDetailsSP", details);
+    ComboDworpDetailsTP = SelectOnlyList("ComboDworpDetailsTP", details);
+    auto* box = new QGroupBox("Details");
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(new QLabel("Singleplayer : "), 0, 0);
+    grid->addWidget(ComboDworpDetailsSP, 0, 1);
+    grid->addWidget(new QLabel("Two players : "), 1, 0);
+    grid->addWidget(ComboDworpDetailsTP, 1, 1);
+    grid->addWidget(InfoPicture("Image4", DetailsHint), 0, 2);
+    grid->setColumnStretch(1, 1);
+    return box;
+}
+
+QWidget* TMainForm::BuildLanguageBox()
+{
+    Language = SelectOnlyList("Language", {"Deutsch", "English"});
+    auto* box = new QGroupBox("Language");
+    auto* layout = new QHBoxLayout(box);
+    layout->addWidget(Language, 1);
+    layout->addWidget(InfoPicture("Image5", LanguageHint));
+    return box;
+}
+
+void TMainForm::FormCreate()
+{
+    ReadSettings();
+    FillDisplayModes();
+}
+
+void TMainForm::ReadSettings()
+{
+    const IniFile ini = IniFile::Load(settingsPath_);
+    stored_.Width = Word(ini.ReadInteger("display", "width", 640));
+    stored_.Height = Word(ini.ReadInteger("display", "height", 480));
+    stored_.Bpp = Word(ini.ReadInteger("display", "bpp", 32));
+    stored_.Freq = Word(ini.ReadInteger("display", "freq", 60));
+
+    for (int action = 0; action < ActionCount; ++action) {
+        const Action& a = Actions[action];
+        const std::string key = a.key;
+        KeyCodes[action] = Word(ini.ReadInteger(SectionOf(action), key, a.fallback));
+        KeyTexts[action] = QString::fromStdString(ini.ReadString(SectionOf(action), key + "N", ""));
+        KeyLabels[action]->setText(KeyTexts[action]);
+    }
+
+    // A value that names no entry leaves the list without a selection.
+    ComboDworpDetailsSP->setCurrentIndex(-1);
+    ComboDworpDetailsTP->setCurrentIndex(-1);
+    const int detailSP = ini.ReadInteger("display", "dworpdetail_sp", 0);
+    const int detailMP = ini.ReadInteger("display", "dworpdetail_mp", 0);
+    if (detailSP == 0 || detailSP == 1)
+        ComboDworpDetailsSP->setCurrentIndex(detailSP);
+    if (detailMP == 0 || detailMP == 1)
+        ComboDworpDetailsTP->setCurrentIndex(detailMP);
+
+    const QString language = QString::fromStdString(ini.ReadString("game", "language", "English"));
+    Language->setCurrentIndex(-1);
+    for (int i = 0; i < Language->count(); ++i)
+        if (Language->itemText(i).compare(language, Qt::CaseInsensitive) == 0)
+            Language->setCurrentIndex(i);
+}
+
+void TMainForm::FillDisplayModes()
+{
+    DisplayModes->clear();
+    DisplayModeList.clear();
+    for (const Displays::Mode& mode : displayModeSource_()) {
+        if (mode.BitsPerPixel <= 8 || mode.Width < 640)
+            continue;
+        DisplayModeList.push_back(mode);
+    }
+    int selected = -1;
+    for (size_t i = 0; i < DisplayModeList.size(); ++i) {
+        const Displays::Mode& mode = DisplayModeList[i];
+        DisplayModes->addItem(ModeText(mode));
+        if (Word(mode.Width) == stored_.Width && Word(mode.Height) == stored_.Height &&
+            Word(mode.BitsPerPixel) == stored_.Bpp && Word(mode.Frequency) == stored_.Freq)
+            selected = static_cast<int>(i);
+    }
+    DisplayModes->setCurrentIndex(selected);
+}
+
+bool TMainForm::WriteSettings()
+{
+    IniFile ini = IniFile::Load(settingsPath_);
+    // Without a chosen mode the stored one stays as it is.
+    const int mode = DisplayModes->currentIndex();
+    if (mode >= 0 && mode < static_cast<int>(DisplayModeList.size())) {
+        const Displays::Mode& m = DisplayModeList[static_cast<size_t>(mode)];
+        ini.WriteInteger("display", "width", static_cast<int>(m.Width));
+        ini.WriteInteger("display", "height", static_cast<int>(m.Height));
+        ini.WriteInteger("display", "bpp", static_cast<int>(m.BitsPerPixel));
+        ini.WriteInteger("display", "freq", static_cast<int>(m.Frequency));
+    }
+    for (int action = 0; action < ActionCount; ++action) {
+        const std::string key = Actions[action].key;
+        ini.WriteInteger(SectionOf(action), key, KeyCodes[action]);
+        ini.WriteString(SectionOf(action), key + "N", KeyTexts[action].toStdString());
+    }
+    ini.WriteInteger("display", "dworpdetail_sp", ComboDworpDetailsSP->currentIndex());
+    ini.WriteInteger("display", "dworpdetail_mp", ComboDworpDetailsTP->currentIndex());
+    ini.WriteString("game", "language", Language->currentText().toStdString());
+    if (ini.Save(settingsPath_))
+        return true;
+    ShowError(this, QString("Unable to write to %1").arg(QString::fromStdString(settingsPath_)));
+    return false;
+}
+
+void TMainForm::CaptureKey(uint16_t& code, QLabel* label)
+{
+    QString name;
+    KeySelectForm->CaptureTarget = &code;
+    KeySelectForm->CaptureName = &name;
+    KeySelectForm->exec();
+    KeySelectForm->CaptureTarget = nullptr;
+    KeySelectForm->CaptureName = nullptr;
+    if (!name.isEmpty())
+        label->setText("Key : \"" + name + "\"");
+}
+
+void TMainForm::ActionButtonClick(int action)
+{
+    KeySelectForm->SetActionName(Actions[action].name);
+    CaptureKey(KeyCodes[action], KeyLabels[action]);
+    KeyTexts[action] = KeyLabels[action]->text();
+}
+
+void TMainForm::Button1Click()
+{
+    if (WriteSettings())
+        close();
+}
+
+void TMainForm::Button2Click() { close(); }

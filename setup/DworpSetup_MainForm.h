@@ -1,0 +1,79 @@
+#pragma once
+
+#include "DisplayModes.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TKeySelectForm;
+
+// Where the resolution list gets its modes from: the primary display in the
+// program, a given list in the tests.
+using DisplayModeSource = std::function<std::vector<Displays::Mode>()>;
+
+constexpr int ActionCount = 10; // five actions for each of the two players
+
+// The settings dialog's window. It reads `settingsPath` when it is created
+// and writes its keys back on OK; Cancel or closing the window writes nothing.
+class TMainForm : public QWidget {
+    Q_OBJECT
+
+public:
+    TMainForm(std::string settingsPath, DisplayModeSource displayModes, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The modes behind the resolution list's entries, in list order.
+    std::vector<Displays::Mode> DisplayModeList;
+    // Player 1 left, right, drop, rotate, instant drop, then player 2 likewise.
+    std::array<uint16_t, ActionCount> KeyCodes{};
+    std::array<QString, ActionCount> KeyTexts;
+
+    QComboBox* DisplayModes = nullptr;
+    QComboBox* ComboDworpDetailsSP = nullptr;
+    QComboBox* ComboDworpDetailsTP = nullptr;
+    QComboBox* Language = nullptr;
+    std::array<QPushButton*, ActionCount> ActionButtons{}; // BitBtn1..10 in action order
+    std::array<QLabel*, ActionCount> KeyLabels{};          // P1KeyLeft .. P2KeyInstaDrop
+    QPushButton* Button1 = nullptr;                        // OK
+    QPushButton* Button2 = nullptr;                        // Cancel
+    TKeySelectForm* KeySelectForm = nullptr;
+
+    void FillDisplayModes();
+    // Takes the next key into `code` and, when it has a name, shows it on `label`.
+    void CaptureKey(uint16_t& code, QLabel* label);
+
+    // Writes the settings; false (with a message) when the file cannot be written.
+    bool WriteSettings();
+
+private:
+    struct StoredMode {
+        uint16_t Width = 640;
+        uint16_t Height = 480;
+        uint16_t Bpp = 32;
+        uint16_t Freq = 60;
+    };
+
+    void BuildWindow();
+    QWidget* BuildResolutionBox();
+    QWidget* BuildControlsBox();
+    QWidget* BuildDetailsBox();
+    QWidget* BuildLanguageBox();
+
+    void FormCreate();
+    void ReadSettings();
+    void Button1Click();
+    void Button2Click();
+    void ActionButtonClick(int action);
+
+    std::string settingsPath_;
+    DisplayModeSource displayModeSource_;
+    StoredMode stored_;
+};

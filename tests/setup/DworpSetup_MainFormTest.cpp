@@ -1,0 +1,254 @@
+#include "SetupFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+using Modes = std::vector<Displays::Mode>;
+
+class MainFormTest : public testing::Test, public SetupFixture {};
+
+TEST_F(MainFormTest, MissingFileShowsTheDefaultsAndOkWritesThemForTheGame)
+{
+    TMainForm& form = Open();
+    EXPECT_EQ(form.DisplayModes->currentText(), "640x480 - 32 Bit [60 Hz]");
+    const std::array<uint16_t, ActionCount> defaults{37, 39, 40, 38, 13, 65, 68, 83, 87, 70};
+    EXPECT_EQ(form.KeyCodes, defaults);
+    for (const QLabel* label : form.KeyLabels)
+        EXPECT_EQ(label->text(), "") << "no stored key text leaves the label empty";
+    EXPECT_EQ(form.ComboDworpDetailsSP->currentText(), "High detail");
+    EXPECT_EQ(form.ComboDworpDetailsTP->currentText(), "High detail");
+    EXPECT_EQ(form.Language->currentText(), "English");
+
+    form.Button1->click();
+    EXPECT_FALSE(form.isVisible());
+    const GameSettings game = GameView();
+    EXPECT_EQ(game.Width, 640);
+    EXPECT_EQ(game.Height, 480) << "the tool's defaults, not the game's 800 x 600";
+    EXPECT_EQ(game.Bpp, 32);
+    EXPECT_EQ(game.Freq, 60);
+    EXPECT_FALSE(game.FullScreen);
+    EXPECT_EQ(game.Keys[0].Left, 37);
+    EXPECT_EQ(game.Keys[0].InstaDrop, 13);
+    EXPECT_EQ(game.Keys[1].Rotate, 87);
+    EXPECT_EQ(game.Language, "English");
+    EXPECT_EQ(game.DetailSP, "high");
+    EXPECT_EQ(Ini().Find("player2", "keyinstadropN"), std::optional<std::string>(""));
+}
+
+TEST_F(MainFormTest, StoredValuesAreShownAndWrittenBackUnchanged)
+{
+    WriteSettings("[display]\nwidth=800\nheight=600\nbpp=16\nfreq=75\ndworpdetail_sp=1\ndworpdetail_mp=0\n"
+                  "[player1]\nkeyleft=65\nkeyleftN=Key : \"A\"\n[player2]\nkeyinstadrop=0x20\n"
+                  "keyinstadropN=Key : \"Space\"\n[game]\nlanguage=Deutsch\n");
+    TMainForm& form = Open({{800, 600, 16, 75}, {800, 600, 32, 75}});
+    EXPECT_EQ(form.DisplayModes->currentIndex(), 0);
+    EXPECT_EQ(form.KeyCodes[0], 65);
+    EXPECT_EQ(form.KeyCodes[9], 32);
+    EXPECT_EQ(form.KeyLabels[0]->text(), "Key : \"A\"");
+    EXPECT_EQ(form.KeyLabels[9]->text(), "Key : \"Space\"");
+    EXPECT_EQ(form.ComboDworpDetailsSP->currentIndex(), 1);
+    EXPECT_EQ(form.Language->currentText(), "Deutsch");
+
+    form.Button1->click();
+    const GameSettings game = GameView();
+    EXPECT_EQ(game.Bpp, 16);
+    EXPECT_EQ(game.Freq, 75);
+    EXPECT_EQ(game.Keys[0].Left, 65);
+    EXPECT_EQ(game.Keys[1].InstaDrop, 32);
+    EXPECT_EQ(game.DetailSP, "low");
+    EXPECT_EQ(game.Language, "Deutsch");
+    EXPECT_EQ(Ini().ReadString("player2", "keyinstadropN", ""), "Key : \"Space\"");
+}
+
+struct DisplayListCase {
+    const char* name;
+    const char* stored; // the [display] lines of the file
+    Modes modes;
+    std::vector<QString> entries;
+    int selected;
+};
+
+void PrintTo(const DisplayListCase& c, std::ostream* out) { *out << c.name; }
+
+class DisplayListTest : public testing::TestWithParam<DisplayListCase>, public SetupFixture {};
+
+TEST_P(DisplayListTest, ListsTheUsableModesInOrderAndSelectsTheLastMatch)
+{
+    const DisplayListCase& c = GetParam();
+    WriteSettings(std::string("[display]\n") + c.stored);
+    TMainForm& form = Open(c.modes);
+    std::vector<QString> entries;
+    for (int i = 0; i < form.DisplayModes->count(); ++i)
+        entries.push_back(form.DisplayModes->itemText(i));
+    EXPECT_EQ(entries, c.entries);
+    EXPECT_EQ(form.DisplayModeList.size(), c.entries.size());
+    EXPECT_EQ(form.DisplayModes->currentIndex(), c.selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DisplayListTest,
+    testing::Values(
+        DisplayListCase{"FilterAndText", "width=1024\nheight=768\nbpp=32\nfreq=85\n",
+            {{640, 480, 8, 60}, {1024, 768, 32, 85}, {639, 480, 32, 60}, {640, 480, 16, 60}, {320, 200, 32, 70},
+                {1920, 1080, 24, 144}},
+            {"1024x768 - 32 Bit [85 Hz]", "640x480 - 16 Bit [60 Hz]", "1920x1080 - 24 Bit [144 Hz]"}, 0},
+        // Two modes that differ in nothing the list shows, as the system may report them.
+        DisplayListCase{"DuplicatesStayAndTheLastMatchWins", "width=800\nheight=600\nbpp=32\nfreq=60\n",
+            {{800, 600, 32, 60}, {1024, 768, 32, 60}, {800, 600, 32, 60}, {1280, 1024, 32, 60}},
+            {"800x600 - 32 Bit [60 Hz]", "1024x768 - 32 Bit [60 Hz]", "800x600 - 32 Bit [60 Hz]",
+                "1280x1024 - 32 Bit [60 Hz]"},
+            2},
+        DisplayListCase{"AllFourValuesMustMatch", "width=800\nheight=600\nbpp=32\nfreq=60\n",
+            {{800, 600, 16, 60}, {800, 600, 32, 75}, {800, 601, 32, 60}},
+            {"800x600 - 16 Bit [60 Hz]", "800x600 - 32 Bit [75 Hz]", "800x601 - 32 Bit [60 Hz]"}, -1},
+        DisplayListCase{"StoredValuesCompareAs16Bit", "width=66176\nheight=480\nbpp=32\nfreq=60\n",
+            {{640, 480, 32, 60}}, {"640x480 - 32 Bit [60 Hz]"}, 0},
+        DisplayListCase{"NoModesAtAll", "", {}, {}, -1}),
+    [](const testing::TestParamInfo<DisplayListCase>& info) { return info.param.name; });
+
+TEST_F(MainFormTest, OkWithoutAChosenModeKeepsTheStoredDisplayLines)
+{
+    WriteSettings("[display]\nwidth=1234\nheight=0x300\n");
+    TMainForm& form = Open({{640, 480, 32, 60}});
+    ASSERT_EQ(form.DisplayModes->currentIndex(), -1);
+    form.Button1->click();
+    const IniFile ini = Ini();
+    EXPECT_EQ(ini.ReadString("display", "width", ""), "1234");
+    EXPECT_EQ(ini.ReadString("display", "height", ""), "0x300");
+    EXPECT_FALSE(ini.Find("display", "bpp"));
+    EXPECT_FALSE(ini.Find("display", "freq"));
+}
+
+TEST_F(MainFormTest, OkWritesTheChosenMode)
+{
+    TMainForm& form = Open({{640, 480, 32, 60}, {1600, 1200, 16, 85}});
+    form.DisplayModes->setCurrentIndex(1);
+    form.Button1->click();
+    const GameSettings game = GameView();
+    EXPECT_EQ(game.Width, 1600);
+    EXPECT_EQ(game.Height, 1200);
+    EXPECT_EQ(game.Bpp, 16);
+    EXPECT_EQ(game.Freq, 85);
+}
+
+struct ListValueCase {
+    const char* stored; // a [game]/[display] line, or "" for none
+    int selected;
+    const char* written;
+};
+
+void PrintTo(const ListValueCase& c, std::ostream* out) { *out << '"' << c.stored << '"'; }
+
+class LanguageTest : public testing::TestWithParam<ListValueCase>, public SetupFixture {};
+
+TEST_P(LanguageTest, SelectsTheEntryIgnoringCaseAndWritesItsText)
+{
+    const ListValueCase& c = GetParam();
+    WriteSettings(std::string("[game]\n") + c.stored);
+    TMainForm& form = Open();
+    EXPECT_EQ(form.Language->currentIndex(), c.selected);
+    form.Button1->click();
+    EXPECT_EQ(Ini().Find("game", "language"), std::optional<std::string>(c.written));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LanguageTest,
+    testing::Values(ListValueCase{"language=english\n", 1, "English"},
+        ListValueCase{"language=DEUTSCH\n", 0, "Deutsch"}, ListValueCase{"", 1, "English"},
+        ListValueCase{"language=Klingon\n", -1, ""}, ListValueCase{"language=\n", -1, ""}));
+
+class DetailTest : public testing::TestWithParam<ListValueCase>, public SetupFixture {};
+
+TEST_P(DetailTest, SelectsTheEntryWithThatIndexOrNone)
+{
+    const ListValueCase& c = GetParam();
+    WriteSettings(std::string("[display]\ndworpdetail_mp=") + c.stored + "\n");
+    TMainForm& form = Open();
+    EXPECT_EQ(form.ComboDworpDetailsTP->currentIndex(), c.selected);
+    EXPECT_EQ(form.ComboDworpDetailsSP->currentIndex(), 0);
+    form.Button1->click();
+    EXPECT_EQ(Ini().Find("display", "dworpdetail_mp"), std::optional<std::string>(c.written));
+    EXPECT_EQ(Ini().Find("display", "dworpdetail_sp"), std::optional<std::string>("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DetailTest,
+    testing::Values(ListValueCase{"2", -1, "-1"}, ListValueCase{"1", 1, "1"}, ListValueCase{"0", 0, "0"},
+        ListValueCase{"-1", -1, "-1"}, ListValueCase{"low", 0, "0"}));
+
+TEST_F(MainFormTest, OkRewritesOnlyItsOwnKeysAndKeepsEverythingElse)
+{
+    WriteSettings("; written by hand\r\n"
+                  "[display]\r\n"
+                  "fullscreen=1\r\n"
+                  "width=640 ; old\r\n"
+                  "Height=480\r\n"
+                  "\r\n"
+                  "[audio]\r\n"
+                  "music=1\r\n"
+                  "[extra]\r\n"
+                  "colour=blue\r\n"
+                  "[game]\r\n"
+                  "language=english\r\n"
+                  "; end\r\n");
+    TMainForm& form = Open({{800, 600, 32, 60}});
+    form.DisplayModes->setCurrentIndex(0);
+    form.Button1->click();
+    EXPECT_EQ(ReadSettings(),
+        "; written by hand\r\n"
+        "[display]\r\n"
+        "fullscreen=1\r\n"
+        "width=800\r\n"
+        "height=600\r\n"
+        "bpp=32\r\n"
+        "freq=60\r\n"
+        "dworpdetail_sp=0\r\n"
+        "dworpdetail_mp=0\r\n"
+        "\r\n"
+        "[audio]\r\n"
+        "music=1\r\n"
+        "[extra]\r\n"
+        "colour=blue\r\n"
+        "[game]\r\n"
+        "language=English\r\n"
+        "; end\r\n"
+        "[player1]\r\n"
+        "keyleft=37\r\nkeyleftN=\r\nkeyright=39\r\nkeyrightN=\r\nkeydrop=40\r\nkeydropN=\r\n"
+        "keyrotate=38\r\nkeyrotateN=\r\nkeyinstadrop=13\r\nkeyinstadropN=\r\n"
+        "[player2]\r\n"
+        "keyleft=65\r\nkeyleftN=\r\nkeyright=68\r\nkeyrightN=\r\nkeydrop=83\r\nkeydropN=\r\n"
+        "keyrotate=87\r\nkeyrotateN=\r\nkeyinstadrop=70\r\nkeyinstadropN=\r\n");
+    EXPECT_TRUE(GameView().FullScreen);
+    EXPECT_TRUE(GameView().Music);
+}
+
+TEST_F(MainFormTest, CancelAndClosingLeaveTheFileByteForByte)
+{
+    const std::string original = "[display]\r\nwidth=1024\r\nheight=768\r\n; note\r\n[player1]\r\nkeyleft=37\r\n"
+                                 "keyleftN=Key : \"Left\"\r\n[game]\r\nlanguage=english";
+    for (const bool viaCancel : {true, false}) {
+        WriteSettings(original);
+        TMainForm& form = Open({{1024, 768, 32, 60}, {640, 480, 16, 60}});
+        EXPECT_TRUE(WhileCapturing(0, [](TKeySelectForm& d) { QTest::keyClick(d.Button1, Qt::Key_Escape); }));
+        ASSERT_EQ(form.KeyCodes[0], 27);
+        form.DisplayModes->setCurrentIndex(1);
+        form.ComboDworpDetailsSP->setCurrentIndex(1);
+        form.Language->setCurrentIndex(0);
+        if (viaCancel)
+            form.Button2->click();
+        else
+            form.close();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(ReadSettings(), original) << (viaCancel ? "Cancel" : "closing the window");
+    }
+}
+
+TEST_F(MainFormTest, AFileThatCannotBeWrittenKeepsTheWindowOpen)
+{
+    TMainForm form(Path() + "/missing-directory/dworp.ini", [] { return Modes{{640, 480, 32, 60}}; });
+    form.show();
+    form.Button1->click();
+    EXPECT_TRUE(form.isVisible());
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The real dialog on the X server, driven by real key events: a key pressed in
+# the capture dialog lands in dworp.ini as the game's key code with its name,
+# the mode chosen from the X server's list is written as the game expects it,
+# and the lines the dialog does not own stay as they were.
+set -euo pipefail
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no X display"
+  exit 77
+fi
+unset QT_QPA_PLATFORM
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# The dialog edits the file beside its executable; a copy keeps the build's own file out of it.
+cp "$DWORP_BIN_DIR/dworpsetup" "$work/"
+printf '; mine\n[display]\nfullscreen=1\n[audio]\nmusic=1\n' >"$work/dworp.ini"
+
+"$work/dworpsetup" &
+pid=$!
+win="$(timeout 30 xdotool search --sync --onlyvisible --name '^DworpSetup$' | head -1)"
+xdotool windowfocus --sync "$win"
+# Focus starts on the resolution list, which has no entry for the stored
+# 640 x 480: Down picks the first mode the X server offers. The next control
+# is player 1's "Move Pair left".
+xdotool key Down Tab space
+timeout 30 xdotool search --sync --onlyvisible --name '^Set Key\.\.\.$' >/dev/null
+xdotool key Escape
+timeout 30 bash -c "while xdotool search --onlyvisible --name '^Set Key' >/dev/null; do sleep 0.1; done"
+# No window manager hands the focus back when the capture dialog goes away.
+xdotool windowfocus --sync "$win"
+# From that button on to "OK": nine action buttons, three lists.
+for _ in $(seq 13); do xdotool key Tab; done
+xdotool key space
+if ! timeout 30 tail --pid="$pid" -f /dev/null; then
+  echo "the dialog did not close on OK"
+  exit 1
+fi
+pid=""
+
+cat "$work/dworp.ini"
+fail=0
+# Xvfb offers its screen size at depth 24, which the game asks for as 32 bits.
+size="$(xdpyinfo | awk '/dimensions:/ && !seen { print $2; seen = 1 }')"
+for line in "width=${size%x*}" "height=${size#*x}" 'bpp=32' '; mine' 'fullscreen=1' 'music=1' 'keyleft=27' 'keyleftN=Key : "Esc"' 'keyright=39' 'language=English'; do
+  grep -qxF "$line" "$work/dworp.ini" || { echo "missing: $line"; fail=1; }
+done
+exit $fail
