@@ -1,0 +1,16 @@
+#include "Pictures.h"
+
+void BakePictures(const BakeContext& ctx)
+{
+    BakeTitle(ctx);
+    BakeIcons(ctx);
+    BakeStoryEnd(ctx);
+    BakeRefmaps(ctx);
+    BakeLanguages(ctx);
+}
+
+// Not yet drawn.
+void BakeTitle(const BakeContext&) {}
+void BakeIcons(const BakeContext&) {}
+void BakeStoryEnd(const BakeContext&) {}
+void BakeRefmaps(const BakeContext&) {}
