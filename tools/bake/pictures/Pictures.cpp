@@ -11,6 +11,4 @@ void BakePictures(const BakeContext& ctx)
 
 // Not yet drawn.
 void BakeTitle(const BakeContext&) {}
-void BakeIcons(const BakeContext&) {}
 void BakeStoryEnd(const BakeContext&) {}
-void BakeRefmaps(const BakeContext&) {}
