@@ -8,7 +8,3 @@ void BakePictures(const BakeContext& ctx)
     BakeRefmaps(ctx);
     BakeLanguages(ctx);
 }
-
-// Not yet drawn.
-void BakeTitle(const BakeContext&) {}
-void BakeStoryEnd(const BakeContext&) {}
