@@ -226,11 +226,16 @@ Canvas PlayerWin(bool german)
         const std::string n = std::to_string(player);
         const std::string text = german ? "Spieler " + n + " gewinnt!" : "Player " + n + " wins!";
         Placement p;
+        // Raised a little in its band so that descenders and shadow stay inside it.
         p.bandTop = static_cast<float>((player - 1) * band);
-        p.bandBottom = static_cast<float>(player * band);
+        p.bandBottom = static_cast<float>(player * band - 14);
         p.maxWidth = 980;
         TextStyle style = StyleOf(Look::Winner);
-        style.size = 66;
+        style.size = 58;
+        style.outlineWidth = 5;
+        style.shadowDx = 3;
+        style.shadowDy = 3;
+        style.shadowBlur = 4;
         PlaceText(tall, text, style, p);
     }
     return tall.Resized(1024, 128);
