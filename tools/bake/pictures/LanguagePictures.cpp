@@ -72,7 +72,7 @@ TextStyle StyleOf(Look look)
         s.shadowBlur = 6;
         break;
     case Look::GameOver:
-        s.size = 66;
+        s.size = 60;
         s.fill = {{0, Hex(0xFFE4D4)}, {0.5f, Hex(0xFF5A3A)}, {1, Hex(0xA80E22)}};
         s.outline = Hex(0x360408);
         s.outlineWidth = 5;
@@ -147,8 +147,8 @@ const std::vector<TextPicture>& Pictures()
         {"number_3", 256, 64, Look::Value, "3", "3"},
         {"number_4", 256, 64, Look::Value, "4", "4"},
         {"number_5", 256, 64, Look::Value, "5", "5"},
-        {"caption_freeplay", 512, 128, Look::Caption, "Free Play", "Freies Spiel", {Align::Left, 16, 0, -1, 480}},
-        {"caption_splitscreen", 512, 128, Look::Caption, "Two Players", "Zwei Spieler", {Align::Left, 16, 0, -1, 480}},
+        {"caption_freeplay", 512, 128, Look::Caption, "Free Play", "Freies Spiel", {Align::Left, 16, 0, -1, 410}},
+        {"caption_splitscreen", 512, 128, Look::Caption, "Two Players", "Zwei Spieler", {Align::Left, 16, 0, -1, 410}},
         {"levelup", 512, 128, Look::LevelUp, "Level Up!", "Neuer Level!"},
         {"gameover", 512, 128, Look::GameOver, "Game Over", "Spiel vorbei"},
         {"entername", 512, 64, Look::Info, "Enter your name:", "Gib deinen Namen ein:"},
@@ -242,6 +242,16 @@ Canvas PlayerWin(bool german)
 }
 
 } // namespace
+
+Canvas LanguagePicture(const std::string& name, bool german)
+{
+    if (name == "playerwin")
+        return PlayerWin(german);
+    for (const TextPicture& picture : Pictures())
+        if (name == picture.name)
+            return Render(picture, german);
+    return {};
+}
 
 void BakeLanguages(const BakeContext& ctx)
 {
