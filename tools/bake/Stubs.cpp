@@ -4,6 +4,5 @@
 void BakePictures(const BakeContext&) {}
 void BakeFonts(const BakeContext&) {}
 void BakeStoryAndScores(const BakeContext&) {}
-void BakeModels(const BakeContext&) {}
 void BakeScenarios(const BakeContext&) {}
 void BakeSounds(const BakeContext&) {}
