@@ -5,4 +5,3 @@ void BakePictures(const BakeContext&) {}
 void BakeFonts(const BakeContext&) {}
 void BakeStoryAndScores(const BakeContext&) {}
 void BakeScenarios(const BakeContext&) {}
-void BakeSounds(const BakeContext&) {}
