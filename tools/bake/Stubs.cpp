@@ -4,4 +4,3 @@
 void BakePictures(const BakeContext&) {}
 void BakeFonts(const BakeContext&) {}
 void BakeStoryAndScores(const BakeContext&) {}
-void BakeScenarios(const BakeContext&) {}

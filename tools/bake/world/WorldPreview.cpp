@@ -144,4 +144,61 @@ void PreviewDworps(const BakeContext& ctx, const std::string& modelsDir)
     WritePreviewImage(c.Resolve(), ctx.previewDir + "/dworps_closeup");
 }
 
+namespace {
+
+void DrawBackdrops(Raster& r, const ScenarioView& view, const Mat4& camera)
+{
+    const std::pair<const char*, std::array<Vec3, 4>> sides[4] = {
+        {"front", {{{-15, -20, -20}, {15, -20, -20}, {15, 3, -20}, {-15, 3, -20}}}},
+        {"left", {{{-15, -20, 20}, {-15, -20, -20}, {-15, 3, -20}, {-15, 3, 20}}}},
+        {"right", {{{15, -20, -20}, {15, -20, 20}, {15, 3, 20}, {15, 3, -20}}}},
+        {"top", {{{-15, 3, -20}, {15, 3, -20}, {15, 3, 20}, {-15, 3, 20}}}},
+    };
+    DrawState quad;
+    quad.lighting = false;
+    quad.cullFront = false;
+    quad.depthWrite = false;
+    quad.fog = view.fog;
+    for (const auto& [name, corners] : sides) {
+        const auto it = view.backdrops->find(name);
+        if (it != view.backdrops->end())
+            r.DrawQuad(corners, it->second, camera, quad);
+    }
+}
+
+} // namespace
+
+Picture RenderScenario(const ScenarioView& view, int width, int height)
+{
+    const DworpModels d = ReadDworps(view.modelsDir);
+    Raster r(width, height, 2);
+    r.Perspective(45, static_cast<float>(width) / height, 1, 256);
+    r.Clear({0, 0, 0, 1});
+    r.SetTextures(view.textures);
+    r.SetFog(view.fogColour, view.fogStart, view.fogEnd);
+    const Mat4 camera = Mat4::Translate(0, 6, -20);
+    r.SetLightEyePosition(camera.Point({0, 0, 40}));
+    // A settled pile, bottom row first: R G B P Y, K black, '.' empty.
+    const char* rows[] = {"RGGBYP", "RBGKYP", "YB.KPP", "Y...G.", "....G."};
+    const std::string code = "RGBPYK";
+    const Mat4 well = camera * Mat4::Translate(-2.5f, 0, 0);
+    for (int k = 0; k < 5; ++k)
+        for (int c = 0; c < 6; ++c) {
+            const auto colour = code.find(rows[k][c]);
+            if (colour != std::string::npos)
+                DrawDworp(r, d, well * Mat4::Translate(static_cast<float>(c), -13.0f + k, 0) * Mat4::Scale(0.015f),
+                          static_cast<int>(colour), c == 1 && k == 1, 0, view.refmap);
+        }
+    DrawDworp(r, d, well * Mat4::Translate(3, -4.3f, 0) * Mat4::Scale(0.015f), 2, false, 0, view.refmap);
+    DrawDworp(r, d, well * Mat4::Translate(3, -5.3f, 0) * Mat4::Scale(0.015f), 4, false, 0, view.refmap);
+    DrawDworp(r, d, well * Mat4::Translate(-4.5f, -10.2f, 0) * Mat4::Scale(0.02f), 0, false, 0, view.refmap);
+    DrawDworp(r, d, well * Mat4::Translate(-4.5f, -11.2f, 0) * Mat4::Scale(0.02f), 3, false, 0, view.refmap);
+
+    DrawBackdrops(r, view, camera);
+    DrawState model;
+    model.fog = view.fog;
+    r.DrawModel(view.scenery, camera * Mat4::Scale(0.015f) * Mat4::RotateX(-90), model);
+    return r.Resolve();
+}
+
 } // namespace bake

@@ -10,14 +10,20 @@ struct BakeContext;
 
 namespace bake {
 
-struct Scenario;
-
 void PreviewDworps(const BakeContext& ctx, const std::string& modelsDir);
-// The scenario scene with a few dworps in the well, from the game's camera.
-void PreviewScenario(const BakeContext& ctx, const std::string& modelsDir, const std::string& name,
-                     const LoadedModel& scenery, const std::map<std::string, Picture>& textures,
-                     const std::map<std::string, Picture>& backdrops, bool fog, Colour4 fogColour,
-                     float fogStart, float fogEnd, const Picture& refmap);
+
+struct ScenarioView {
+    LoadedModel scenery;
+    const std::map<std::string, Picture>* textures = nullptr;  // by the file names the materials use
+    const std::map<std::string, Picture>* backdrops = nullptr; // "front", "left", "right", "top"
+    bool fog = false;
+    Colour4 fogColour;
+    float fogStart = 0, fogEnd = 1;
+    Picture refmap;
+    std::string modelsDir;
+};
+// The scenario from the game's camera with a few dworps in the well.
+Picture RenderScenario(const ScenarioView& view, int width, int height);
 
 LoadedModel ReadModel(const std::string& path);
 // A reflection map for previews: the baked one when it exists.
