@@ -276,7 +276,7 @@ void Raster::Fill(const Vertex (&v)[3], const Picture* texture, bool clampUv, co
                 const int i = (k + 1) % 3, j = (k + 2) % 3;
                 b[k] = ((sx[j] - sx[i]) * (py - sy[i]) - (sy[j] - sy[i]) * (px - sx[i])) / area;
             }
-            if (b[0] < 0 || b[1] < 0 || b[2] < 0)
+            if (b[0] < -1e-4f || b[1] < -1e-4f || b[2] < -1e-4f) // shared edges stay closed
                 continue;
             const float w = 1.0f / (b[0] * iw[0] + b[1] * iw[1] + b[2] * iw[2]);
             const std::size_t idx = static_cast<std::size_t>(y) * width_ + x;

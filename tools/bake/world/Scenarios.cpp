@@ -84,7 +84,7 @@ Canvas Carved(int size, Color stone, Color mortar, Color ink, std::uint32_t seed
             const float cx = (col + 0.5f + (row % 2) * 0.5f) * bw, cy = (row + 0.5f) * bh;
             if (cx > size - 8)
                 continue;
-            const Color line = WithAlpha(ink, glow ? 0.95f : 0.7f);
+            const Color line = WithAlpha(ink, glow ? 0.6f : 0.6f);
             switch (rng.Below(4)) {
             case 0: // an eye
                 c.Arc(cx, cy + 6, 16, 200, 340, 3, line);
@@ -191,7 +191,7 @@ std::vector<WorldLook> Looks()
         p.nearHeight = 0.09f;
         p.nearKind = 2;
         p.sun = Hex(0xfffbe8);
-        p.sunX = 0.28f;
+        p.sunX = 0.12f;
         p.sunY = 0.14f;
         p.sunRadius = 26;
         p.seed = 300;
@@ -209,8 +209,8 @@ std::vector<WorldLook> Looks()
         p.nearKind = 1;
         p.stars = 2.5f;
         p.sun = Hex(0xf2f0dc);
-        p.sunX = 0.7f;
-        p.sunY = 0.16f;
+        p.sunX = 0.86f;
+        p.sunY = 0.12f;
         p.sunRadius = 22;
         p.seed = 400;
         looks.push_back({"night", "Moonlit Garden", "Mondgarten", {true, 18, 22, 48, 250, 900}, p, false, 3,
@@ -311,14 +311,16 @@ void BakeScenario(const BakeContext& ctx, const WorldLook& look)
     view.fogEnd = look.fog.end / 10.0f;
     view.refmap = LoadRefmap(ctx, names.refmap);
     view.modelsDir = ctx.dataDir + "/models";
+    if (!ctx.previewDir.empty())
+        SavePreview(ctx, std::string("scenarios/") + look.id + "_game", ToCanvas(RenderScenario(view, 800, 600)));
+    // The menu picture: the same scene from further back, so more of the look shows.
+    view.camera = Mat4::RotateX(4) * Mat4::Translate(0, 5.5f, -31);
     Canvas preview = ToCanvas(RenderScenario(view, 256, 256));
     for (const float edge : {0.0f, 254.0f}) { // a thin light frame
         preview.FillRect(edge, 0, edge + 2, 256, Hex(0xffffff, 0.7f));
         preview.FillRect(0, edge, 256, edge + 2, Hex(0xffffff, 0.7f));
     }
     put("preview.tga", EncodeTga(preview, 24), &preview);
-    if (!ctx.previewDir.empty())
-        SavePreview(ctx, std::string("scenarios/") + look.id + "_game", ToCanvas(RenderScenario(view, 800, 600)));
 
     if (look.packaged)
         WriteData(ctx, dir + "scenario.bms", EncodePackage(entries));

@@ -329,7 +329,7 @@ Model3ds ForestScenery()
     const int needles = s.Material("needles", "needles.jpg");
     const int cap = s.Material("cap", "mushroom.jpg");
     const int stem = s.Material("stem", "stem.jpg");
-    Ground(s.Mesh("ground"), grass, -32, 32, -42, 8, GroundY, 2.0f);
+    Ground(s.Mesh("ground"), grass, -32, 32, -42, 16, GroundY, 2.0f);
     Frame(s, {stone, planks, bark, bark, stone, 0.4f, 0.7f});
     const struct { float x, z, h; bool round; } trees[] = {
         {-10.5f, -5, 8.5f, false}, {-15, -12, 11, true}, {-7, -15, 10, false}, {9.5f, -6, 9, true},
@@ -363,7 +363,7 @@ Model3ds IceScenery()
     const int pine = s.Material("pine", "snowpine.jpg");
     const int bark = s.Material("bark", "bark.jpg");
     const int coal = s.Material("coal", "coal.jpg", {120, 120, 120});
-    Ground(s.Mesh("ground"), snow, -32, 32, -42, 8, GroundY, 2.5f);
+    Ground(s.Mesh("ground"), snow, -32, 32, -42, 16, GroundY, 2.5f);
     Frame(s, {iceBlock, ice, iceBlock, iceBlock, iceBlock, 0.35f, 0.6f});
     const struct { float x, z, h; } pines[] = {{-10, -6, 8}, {-14.5f, -13, 11}, {10.5f, -8, 9.5f}, {15, -15, 12},
                                                {-4, -20, 11}, {6, -24, 13}, {-20, -24, 14}};
@@ -394,8 +394,8 @@ Model3ds DesertScenery()
     const int cactus = s.Material("cactus", "cactus.jpg");
     const int rock = s.Material("rock", "redrock.jpg");
     const int clay = s.Material("clay", "clay.jpg");
-    Ground(s.Mesh("ground"), sand, -32, 32, -42, 8, GroundY, 3.0f);
-    Frame(s, {sandstone, carved, sandstone, sandstone, sandstone, 0.3f, 0.6f});
+    Ground(s.Mesh("ground"), sand, -32, 32, -42, 16, GroundY, 3.0f);
+    Frame(s, {sandstone, carved, sandstone, sandstone, sandstone, 0.25f, 0.6f});
     Pyramid(s, sandstone, At(-13, -22), 7, 8);
     Pyramid(s, sandstone, At(10, -27), 9, 10);
     Pyramid(s, sandstone, At(-24, -32), 6, 6);
@@ -423,8 +423,8 @@ Model3ds NightScenery()
     const int leaves = s.Material("leaves", "darkleaves.jpg", {160, 170, 200});
     const int cap = s.Material("cap", "glowcap.jpg", {230, 230, 255});
     const int stem = s.Material("stem", "stem.jpg", {180, 180, 210});
-    Ground(s.Mesh("ground"), moss, -32, 32, -42, 8, GroundY, 2.0f);
-    Frame(s, {slate, runes, slate, slate, slate, 0.4f, 0.6f});
+    Ground(s.Mesh("ground"), moss, -32, 32, -42, 16, GroundY, 2.0f);
+    Frame(s, {slate, runes, slate, slate, slate, 0.25f, 0.6f});
     StoneLantern(s, slate, glow, At(5.4f, -2.2f), 2.4f);
     StoneLantern(s, slate, glow, At(-10.5f, -5.5f), 2.8f);
     StoneLantern(s, slate, glow, At(11.5f, -9), 3.0f);

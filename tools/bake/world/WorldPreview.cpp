@@ -176,7 +176,7 @@ Picture RenderScenario(const ScenarioView& view, int width, int height)
     r.Clear({0, 0, 0, 1});
     r.SetTextures(view.textures);
     r.SetFog(view.fogColour, view.fogStart, view.fogEnd);
-    const Mat4 camera = Mat4::Translate(0, 6, -20);
+    const Mat4& camera = view.camera;
     r.SetLightEyePosition(camera.Point({0, 0, 40}));
     // A settled pile, bottom row first: R G B P Y, K black, '.' empty.
     const char* rows[] = {"RGGBYP", "RBGKYP", "YB.KPP", "Y...G.", "....G."};

@@ -21,6 +21,7 @@ struct ScenarioView {
     float fogStart = 0, fogEnd = 1;
     Picture refmap;
     std::string modelsDir;
+    Mat4 camera = Mat4::Translate(0, 6, -20); // the game's camera
 };
 // The scenario from the game's camera with a few dworps in the well.
 Picture RenderScenario(const ScenarioView& view, int width, int height);
