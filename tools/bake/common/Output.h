@@ -12,6 +12,9 @@ void WriteData(const BakeContext& ctx, const std::string& relativePath, const By
 // Writes <previewDir>/<name>.png when --preview was given; otherwise nothing.
 void SavePreview(const BakeContext& ctx, const std::string& name, const Canvas& canvas);
 
+// The picture over a dark checkerboard, so that its transparent parts show.
+Canvas OnChecker(const Canvas& picture);
+
 // The usual pair: the picture in the data tree plus its preview under the
 // same relative name ("textures/dworp.tga" previews as "textures/dworp.png").
 void WriteTga(const BakeContext& ctx, const std::string& relativePath, const Canvas& canvas, int bits = 32);

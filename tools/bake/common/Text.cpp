@@ -215,24 +215,28 @@ void DrawText(Canvas& canvas, const std::string& text, float x, float y, const T
     const int boxW = static_cast<int>(std::ceil(width)) + 2 * margin + static_cast<int>(style.size / 2);
     const int boxH = static_cast<int>(std::ceil(ascent + descent)) + 2 * margin;
     const Mask ink = TextMask(text, style, boxW, boxH, left - boxX, y - boxY);
-    const Mask rim = style.outlineWidth > 0 ? Dilate(ink, style.outlineWidth) : ink;
+    DrawStyledMask(canvas, ink, boxX, boxY, style, y - CapHeight(style), y);
+}
 
+void DrawStyledMask(Canvas& canvas, const Mask& ink, int boxX, int boxY, const TextStyle& style, float fillTop,
+    float fillBottom)
+{
+    const Mask rim = style.outlineWidth > 0 ? Dilate(ink, style.outlineWidth) : ink;
     if (style.shadowDx || style.shadowDy || style.shadowBlur)
         canvas.FillMask(Blur(Shifted(rim, style.shadowDx, style.shadowDy), style.shadowBlur), boxX, boxY,
             style.shadow);
     if (style.outlineWidth > 0)
         canvas.FillMask(rim, boxX, boxY, style.outline);
 
-    const float capTop = y - CapHeight(style);
-    const float capSpan = std::max(1.0f, y - capTop);
+    const float span = std::max(1.0f, fillBottom - fillTop);
     canvas.FillMask(ink, boxX, boxY, [&](int, int py) {
-        const float t = (py + 0.5f - capTop) / capSpan;
+        const float t = (py + 0.5f - fillTop) / span;
         return style.fill.empty() ? Color{1, 1, 1, 1} : Sample(style.fill, t);
     });
     if (style.gloss > 0) {
-        // A soft white sheen over the upper half of the letters, strongest at the top.
+        // A soft white sheen over the upper half, strongest at the top.
         canvas.FillMask(ink, boxX, boxY, [&](int, int py) {
-            const float t = (py + 0.5f - capTop) / capSpan;
+            const float t = (py + 0.5f - fillTop) / span;
             const float f = t < 0 ? 1.0f : (t < 0.5f ? 1.0f - t * 2.0f : 0.0f);
             return Color{1, 1, 1, style.gloss * f * f};
         });

@@ -69,5 +69,11 @@ float CapHeight(const TextStyle& style);
 // Draws one line with its baseline at y; x is its left end, centre or right end.
 void DrawText(Canvas& canvas, const std::string& text, float x, float y, const TextStyle& style,
     Align align = Align::Left);
+// Paints any coverage mask (placed with its top-left at x, y) in a text
+// style: shadow, outline, gradient fill running from row fillTop (t 0) to
+// fillBottom (t 1) in canvas rows, gloss. The mask needs room around the ink
+// for the outline and shadow.
+void DrawStyledMask(Canvas& canvas, const Mask& ink, int x, int y, const TextStyle& style, float fillTop,
+    float fillBottom);
 // Coverage mask of one line with the baseline at row baseline and ink from column 0.
 Mask TextMask(const std::string& text, const TextStyle& style, int width, int height, float x, float baseline);
