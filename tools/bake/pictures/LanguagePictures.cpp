@@ -153,7 +153,6 @@ const std::vector<TextPicture>& Pictures()
         {"gameover", 512, 128, Look::GameOver, "Game Over", "Spiel vorbei"},
         {"entername", 512, 64, Look::Info, "Enter your name:", "Gib deinen Namen ein:"},
         {"nohiscore", 512, 64, Look::Info, "No high score this time", "Leider kein Highscore"},
-        {"pause", 512, 128, Look::Pause, "Pause", "Pause"},
         {"hiscoretitle", 512, 64, Look::Caption, "High Scores", "Bestenliste", {Align::Left, 8, 0, -1, 490}, 52},
         {"hiscore_title1", 512, 64, Look::Heading, "Free Play", "Freies Spiel", headingBand},
         {"hiscore_title2", 512, 64, Look::Heading, "Story Mode", "Storymodus", headingBand},
@@ -241,12 +240,31 @@ Canvas PlayerWin(bool german)
     return tall.Resized(1024, 128);
 }
 
+// The pause banner with a line telling how to go on.
+Canvas Pause(bool german)
+{
+    Canvas canvas(512, 128);
+    Placement title;
+    title.bandBottom = 92;
+    PlaceText(canvas, "Pause", StyleOf(Look::Pause), title);
+    Placement hint;
+    hint.bandTop = 92;
+    hint.bandBottom = 122;
+    TextStyle info = StyleOf(Look::Info);
+    info.size = 22;
+    info.outlineWidth = 2;
+    PlaceText(canvas, german ? "Weiter mit P" : "Press P to continue", info, hint);
+    return canvas;
+}
+
 } // namespace
 
 Canvas LanguagePicture(const std::string& name, bool german)
 {
     if (name == "playerwin")
         return PlayerWin(german);
+    if (name == "pause")
+        return Pause(german);
     for (const TextPicture& picture : Pictures())
         if (name == picture.name)
             return Render(picture, german);
@@ -262,6 +280,7 @@ void BakeLanguages(const BakeContext& ctx)
         for (const TextPicture& picture : Pictures())
             pictures.emplace_back(picture.name, Render(picture, isGerman));
         pictures.emplace_back("playerwin", PlayerWin(isGerman));
+        pictures.emplace_back("pause", Pause(isGerman));
         for (const auto& [name, canvas] : pictures) {
             const std::string file = name + ".tga";
             if (!isGerman) {
