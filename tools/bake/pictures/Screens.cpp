@@ -127,6 +127,24 @@ Canvas Loading(bool german)
     return screen;
 }
 
+// The start page of a story level.
+Canvas StoryLevel(bool german)
+{
+    Canvas screen = TitlePicture();
+    screen.FillRect(80, 240, 336, 496, Color{0.2f, 0.35f, 0.2f, 1});
+    const Canvas watch = IconPicture("stopwatch").Resized(16, 16);
+    screen.Draw(watch, 60, 640);
+    GameText(screen, "2:0'0", 80, 640, 1);
+    screen.Draw(IconPicture("dworp").Resized(16, 16), 60, 660);
+    GameText(screen, "40", 80, 660, 1);
+    screen.Draw(watch, 300, 640);
+    GameText(screen, "Total = ", 320, 640, 1);
+    GameText(screen, "3:12'480", 380, 640, 1);
+    GameText(screen, german ? "Szenario 1 : Wald" : "Scenario 1 : Forest", 40, 600, 2);
+    GameText(screen, german ? "RETURN druecken um den Level zu starten!" : "Press ENTER to start the level!", 40, 685, 2);
+    return screen;
+}
+
 // The 640 x 480 game screen with a stand-in for the 3-D scene.
 Canvas GameScreen()
 {
@@ -172,6 +190,7 @@ void BakeScreenPreviews(const BakeContext& ctx)
         SavePreview(ctx, dir + "storyend_entry", StoryEnd(german, true));
         SavePreview(ctx, dir + "storyend_noentry", StoryEnd(german, false));
         SavePreview(ctx, dir + "loading", Loading(german));
+        SavePreview(ctx, dir + "story_level", StoryLevel(german));
         SavePreview(ctx, dir + "game_over", GameOver(german));
         SavePreview(ctx, dir + "game_overlays", Overlays(german));
     }

@@ -83,8 +83,16 @@ void PaintLand(Canvas& c)
 {
     PaintHills(c, 545, 45, 170, 11, Hex(0x9A78C0), Hex(0x7A64A8));
     PaintHills(c, 600, 38, 130, 12, Hex(0x4C9A78), Hex(0x2E6656));
-    PaintHills(c, 668, 24, 260, 13, Hex(0x78CC4E), Hex(0x2A6424));
+    PaintHills(c, 668, 24, 260, 13, Hex(0x6CBC46), Hex(0x245A20));
     PaintMeadow(c, 672, 768, 110, 14);
+    // The loading and story screens write white text over the lower left:
+    // a soft shade there keeps it legible.
+    for (int y = 560; y < 768; ++y)
+        for (int x = 0; x < 760; ++x) {
+            const float fx = std::clamp((760 - x) / 260.0f, 0.0f, 1.0f);
+            const float fy = std::clamp((y - 560) / 80.0f, 0.0f, 1.0f);
+            c.Blend(x, y, Color{0.02f, 0.04f, 0.08f, 0.38f}, fx * fx * (3 - 2 * fx) * fy * fy * (3 - 2 * fy));
+        }
 }
 
 void PaintCrowd(Canvas& c)
