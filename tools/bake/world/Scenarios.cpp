@@ -152,8 +152,8 @@ std::vector<WorldLook> Looks()
         p.far = Hex(0x7f9bb8);
         p.near = Hex(0x2a5230);
         p.ground = Hex(0x4a7434);
-        p.farHeight = 0.2f;
-        p.nearHeight = 0.13f;
+        p.farHeight = 0.3f;
+        p.nearHeight = 0.2f;
         p.nearKind = 1;
         p.clouds = 0.45f;
         p.sun = Hex(0xfff4c0);
@@ -186,10 +186,10 @@ std::vector<WorldLook> Looks()
         p.far = Hex(0xc48e5c);
         p.near = Hex(0xe0b57a);
         p.ground = Hex(0xe0bc86);
-        p.farHeight = 0.12f;
+        p.farHeight = 0.2f;
         p.farRough = 0.7f;
-        p.nearHeight = 0.09f;
-        p.nearKind = 2;
+        p.nearHeight = 0.12f;
+        p.nearRough = 1.8f;
         p.sun = Hex(0xfffbe8);
         p.sunX = 0.12f;
         p.sunY = 0.14f;
@@ -204,8 +204,8 @@ std::vector<WorldLook> Looks()
         p.far = Hex(0x151b36);
         p.near = Hex(0x0a0e1c);
         p.ground = Hex(0x10182a);
-        p.farHeight = 0.15f;
-        p.nearHeight = 0.14f;
+        p.farHeight = 0.22f;
+        p.nearHeight = 0.2f;
         p.nearKind = 1;
         p.stars = 2.5f;
         p.sun = Hex(0xf2f0dc);
