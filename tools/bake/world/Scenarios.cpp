@@ -74,7 +74,8 @@ Textures IceTextures()
     };
 }
 
-Canvas Carved(int size, Color stone, Color mortar, Color ink, std::uint32_t seed, bool glow)
+// Stone blocks with a carved sign on each: eyes, suns, waves, dworps.
+Canvas Carved(int size, Color stone, Color mortar, Color ink, std::uint32_t seed)
 {
     Canvas c = paint::Blocks(size, stone, mortar, 4, 2, seed);
     BakeRandom rng(seed);
@@ -84,7 +85,7 @@ Canvas Carved(int size, Color stone, Color mortar, Color ink, std::uint32_t seed
             const float cx = (col + 0.5f + (row % 2) * 0.5f) * bw, cy = (row + 0.5f) * bh;
             if (cx > size - 8)
                 continue;
-            const Color line = WithAlpha(ink, glow ? 0.6f : 0.6f);
+            const Color line = WithAlpha(ink, 0.6f);
             switch (rng.Below(4)) {
             case 0: // an eye
                 c.Arc(cx, cy + 6, 16, 200, 340, 3, line);
@@ -120,7 +121,7 @@ Textures DesertTextures()
     return {
         {"sand.jpg", Speckled(T, Hex(0xc8a068), Hex(0xf4dcaa), 10, 41, 0.9f)},
         {"sandstone.jpg", Blocks(T, Hex(0xd6b07a), Hex(0x8a6a44), 5, 3, 42)},
-        {"carved.jpg", Carved(T, Hex(0xd6b07a), Hex(0x8a6a44), Hex(0x5a3a1c), 43, false)},
+        {"carved.jpg", Carved(T, Hex(0xd6b07a), Hex(0x8a6a44), Hex(0x5a3a1c), 43)},
         {"cactus.jpg", Ribbed(T, Hex(0x2d5a24), Hex(0x6aa04a), 8, 44)},
         {"redrock.jpg", Speckled(T, Hex(0x7a3a22), Hex(0xd08050), 7, 45)},
         {"clay.jpg", Blocks(T, Hex(0xc0683a), Hex(0x7a3a1a), 6, 1, 46)},
@@ -133,7 +134,7 @@ Textures NightTextures()
     return {
         {"moss.jpg", Grass(T, 61, Hex(0x0e2230), Hex(0x3a6a6a))},
         {"slate.jpg", Blocks(T, Hex(0x4a5470), Hex(0x1a1e2c), 4, 3, 62)},
-        {"runes.jpg", Carved(T, Hex(0x4a5470), Hex(0x1a1e2c), Hex(0x7ff0ff), 63, true)},
+        {"runes.jpg", Carved(T, Hex(0x4a5470), Hex(0x1a1e2c), Hex(0x7ff0ff), 63)},
         {"lantern.jpg", Lantern(T, Hex(0xffa63a), Hex(0x3a2a1a))},
         {"glowcrystal.jpg", Ice(T, Hex(0x9a4ae0), Hex(0xffd0ff), 64)},
         {"bark.jpg", Bark(T, Hex(0x1a1410), Hex(0x4a4036), 65)},
