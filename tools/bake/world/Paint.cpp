@@ -353,18 +353,19 @@ Canvas StripTile(int size, Color back, Color motif, int kind, std::uint32_t seed
     return c;
 }
 
-Canvas Scoreboard(Color face, Color edge, Color texture, std::uint32_t seed)
+Canvas Scoreboard(const Canvas& surface, Color edge, float brightness)
 {
     const int w = 256, h = 80;
     Canvas c(w, h, Scaled(edge, 0.5f));
-    Canvas grain = Speckled(256, Scaled(face, 0.85f), Mix(face, texture, 0.35f), 8, seed, 0.6f);
-    c.FillRoundedRect(2, 2, w - 2, h - 2, 12, edge);
+    c.FillRoundedRect(1, 1, w - 1, h - 1, 12, edge);
+    c.FillRoundedRect(4, 4, w - 4, h - 4, 9, Scaled(edge, 0.6f));
     for (int y = 7; y < h - 7; ++y)
         for (int x = 7; x < w - 7; ++x) {
-            const float shade = 1.0f - 0.35f * (y - 7) / static_cast<float>(h - 14); // lit from above
-            c.Blend(x, y, Scaled(grain.At(x, y), shade), 1);
+            const float shade = brightness * (1.0f - 0.3f * (y - 7) / static_cast<float>(h - 14)); // lit from above
+            c.Blend(x, y, Scaled(surface.At(x % surface.Width(), y % surface.Height()), shade), 1);
         }
-    c.FillRect(7, 7, w - 7, 9, WithAlpha(Hex(0xffffff), 0.25f));
+    c.FillRect(7, 7, w - 7, 9, WithAlpha(Hex(0xffffff), 0.2f));
+    c.FillRect(7, h - 9, w - 7, h - 7, WithAlpha(Hex(0x000000), 0.25f));
     return c;
 }
 

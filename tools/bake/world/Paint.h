@@ -43,6 +43,8 @@ Canvas PanoramaSide(const Panorama& look, int side, int size);
 Canvas PanoramaTop(const Panorama& look, int size);
 
 Canvas StripTile(int size, Color back, Color motif, int kind, std::uint32_t seed);
-Canvas Scoreboard(Color face, Color edge, Color texture, std::uint32_t seed);
+// The panel behind the score texts: the look's own surface, dimmed so white
+// text reads on it, inside a bevelled rim.
+Canvas Scoreboard(const Canvas& surface, Color edge, float brightness);
 
 } // namespace bake::paint

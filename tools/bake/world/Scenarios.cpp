@@ -36,7 +36,9 @@ struct WorldLook {
     bool top;
     int stripKind;
     Color stripBack, stripMotif;
-    Color boardFace, boardEdge, boardTexture;
+    const char* boardSurface; // one of the look's textures
+    float boardBrightness;
+    Color boardEdge;
     std::function<Model3ds()> scenery;
     std::function<Textures()> textures;
     bool packaged;
@@ -163,7 +165,7 @@ std::vector<WorldLook> Looks()
         p.sunRadius = 20;
         p.seed = 100;
         looks.push_back({"forest", "Forest Glade", "Waldlichtung", {}, p, true, 0, Hex(0x2c4a26), Hex(0x7cbf4a),
-                         Hex(0x7a5230), Hex(0x3e2a18), Hex(0xa67c52), ForestScenery, ForestTextures, false});
+                         "planks.jpg", 0.7f, Hex(0x3e2a18), ForestScenery, ForestTextures, false});
     }
     {
         paint::Panorama p;
@@ -178,7 +180,7 @@ std::vector<WorldLook> Looks()
         p.clouds = 0.3f;
         p.seed = 200;
         looks.push_back({"ice", "Frozen Peaks", "Eisgipfel", {true, 205, 222, 240, 200, 800}, p, true, 1,
-                         Hex(0x5c86b8), Hex(0xffffff), Hex(0x4a78aa), Hex(0xd8ecfa), Hex(0x9cc8ee), IceScenery,
+                         Hex(0x5c86b8), Hex(0xffffff), "ice.jpg", 0.6f, Hex(0xd8ecfa), IceScenery,
                          IceTextures, true});
     }
     {
@@ -197,7 +199,7 @@ std::vector<WorldLook> Looks()
         p.sunRadius = 26;
         p.seed = 300;
         looks.push_back({"desert", "Desert Sun", "W\xFCstensonne", {}, p, true, 2, Hex(0xc8955a), Hex(0xf6e0a8),
-                         Hex(0xb0824e), Hex(0x6e4a26), Hex(0xe0bc84), DesertScenery, DesertTextures, false});
+                         "sandstone.jpg", 0.55f, Hex(0x6e4a26), DesertScenery, DesertTextures, false});
     }
     {
         paint::Panorama p;
@@ -215,7 +217,7 @@ std::vector<WorldLook> Looks()
         p.sunRadius = 22;
         p.seed = 400;
         looks.push_back({"night", "Moonlit Garden", "Mondgarten", {true, 18, 22, 48, 250, 900}, p, false, 3,
-                         Hex(0x141a3a), Hex(0xf5d76e), Hex(0x23284a), Hex(0x8a84d8), Hex(0x3a4070), NightScenery,
+                         Hex(0x141a3a), Hex(0xf5d76e), "slate.jpg", 0.8f, Hex(0x8a84d8), NightScenery,
                          NightTextures, false});
     }
     return looks;
@@ -295,7 +297,7 @@ void BakeScenario(const BakeContext& ctx, const WorldLook& look)
     }
     const Canvas strip = paint::StripTile(64, look.stripBack, look.stripMotif, look.stripKind, 7);
     put("2playerbg.jpg", EncodeJpeg(strip, 92), &strip);
-    const Canvas board = paint::Scoreboard(look.boardFace, look.boardEdge, look.boardTexture, 9);
+    const Canvas board = paint::Scoreboard(textures.at(look.boardSurface), look.boardEdge, look.boardBrightness);
     put("scoreboard.jpg", EncodeJpeg(board, 92), &board);
 
     const Model3ds scenery = look.scenery();
@@ -312,8 +314,11 @@ void BakeScenario(const BakeContext& ctx, const WorldLook& look)
     view.fogEnd = look.fog.end / 10.0f;
     view.refmap = LoadRefmap(ctx, names.refmap);
     view.modelsDir = ctx.dataDir + "/models";
-    if (!ctx.previewDir.empty())
+    if (!ctx.previewDir.empty()) {
         SavePreview(ctx, std::string("scenarios/") + look.id + "_game", ToCanvas(RenderScenario(view, 800, 600)));
+        // A two-player half: the same camera with a square picture.
+        SavePreview(ctx, std::string("scenarios/") + look.id + "_2player", ToCanvas(RenderScenario(view, 400, 400)));
+    }
     // The menu picture: the same scene from further back, so more of the look shows.
     view.camera = Mat4::RotateX(4) * Mat4::Translate(0, 5.5f, -31);
     Canvas preview = ToCanvas(RenderScenario(view, 256, 256));
