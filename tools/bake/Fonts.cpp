@@ -2,9 +2,10 @@
 // of Windows-1252 in a 16 x 16 grid (code c in column c mod 16, row c div 16
 // from the top), white with the ink in the alpha channel. The game draws
 // glyph c as a quad metrics[c] / scale units wide out of a 16-unit cell,
-// centred in the cell, and advances the pen by that width plus one unit; so
-// each glyph's advance box is centred in its cell here and its metrics byte
-// is its advance (less that one unit) in cell units times the scale.
+// centred in the cell, starting at the pen, and advances the pen by that
+// width plus one unit; so a glyph's metrics byte is its advance less that one
+// unit, in cell units, times the scale, and its ink sits in the middle span
+// of its cell that the quad shows.
 #include "Bake.h"
 #include "Output.h"
 #include "Text.h"
@@ -50,15 +51,21 @@ Sheet BuildSheet(const SheetSpec& spec)
         if (cp == 0 || !font.HasGlyph(cp))
             continue;
         const Font::Glyph g = font.Render(cp, em);
-        const float centre = g.advance / 2;
-        float span = g.advance - unit;
-        if (g.coverage.width > 0) // wide enough that no ink is cut off
-            span = std::max(span, 2 * std::max(centre - g.left, g.left + g.coverage.width - centre) + 1);
-        const float width = std::min(16.0f, span / unit);
-        sheet.metrics[code] = static_cast<unsigned char>(std::clamp(std::lround(width * spec.scale), 0L, 255L));
+        // The game's quad shows the glyph's advance less one unit; the unit is
+        // trimmed from both sides, but never from the ink, so a glyph whose ink
+        // is wider than that gets a wider quad.
+        const float inkWidth = static_cast<float>(std::min(g.coverage.width, static_cast<int>(cell)));
+        const float wanted = std::min(cell, std::max(g.advance - unit, inkWidth));
+        long metric = std::lround(wanted / unit * spec.scale);
+        if (metric / spec.scale * unit < inkWidth)
+            metric = static_cast<long>(std::ceil(inkWidth / unit * spec.scale));
+        sheet.metrics[code] = static_cast<unsigned char>(std::clamp(metric, 0L, 255L));
+        const float quad = sheet.metrics[code] / spec.scale * unit;
+        const float inkStart = std::clamp(g.left - (g.advance - quad) / 2, 0.0f, std::max(0.0f, quad - inkWidth));
 
         const float cellX = (code % 16) * cell, cellY = (code / 16) * cell;
-        const int penX = static_cast<int>(std::lround(cellX + cell / 2 - centre));
+        const float quadLeft = cellX + cell / 2 - quad / 2;
+        const int penX = static_cast<int>(std::lround(quadLeft + inkStart)) - g.left;
         const int baseline = static_cast<int>(std::lround(cellY + top + font.Ascender(em)));
         for (int y = 0; y < g.coverage.height; ++y)
             for (int x = 0; x < g.coverage.width; ++x) {

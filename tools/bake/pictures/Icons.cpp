@@ -133,11 +133,21 @@ Canvas Star(int variant)
 
 } // namespace
 
+Canvas IconPicture(const std::string& name)
+{
+    if (name == "menuarrows")
+        return MenuArrows();
+    if (name == "stopwatch")
+        return Stopwatch();
+    if (name == "dworp")
+        return DworpIcon();
+    if (name.size() == 5 && name.compare(0, 4, "star") == 0 && name[4] >= '0' && name[4] <= '5')
+        return Star(name[4] - '0');
+    return {};
+}
+
 void BakeIcons(const BakeContext& ctx)
 {
-    WriteTga(ctx, "textures/menuarrows.tga", MenuArrows());
-    WriteTga(ctx, "textures/stopwatch.tga", Stopwatch());
-    WriteTga(ctx, "textures/dworp.tga", DworpIcon());
-    for (int variant = 0; variant <= 5; ++variant)
-        WriteTga(ctx, "textures/star" + std::to_string(variant) + ".tga", Star(variant));
+    for (const char* name : {"menuarrows", "stopwatch", "dworp", "star0", "star1", "star2", "star3", "star4", "star5"})
+        WriteTga(ctx, std::string("textures/") + name + ".tga", IconPicture(name));
 }

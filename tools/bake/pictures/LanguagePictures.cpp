@@ -72,7 +72,7 @@ TextStyle StyleOf(Look look)
         s.shadowBlur = 6;
         break;
     case Look::GameOver:
-        s.size = 66;
+        s.size = 60;
         s.fill = {{0, Hex(0xFFE4D4)}, {0.5f, Hex(0xFF5A3A)}, {1, Hex(0xA80E22)}};
         s.outline = Hex(0x360408);
         s.outlineWidth = 5;
@@ -147,13 +147,12 @@ const std::vector<TextPicture>& Pictures()
         {"number_3", 256, 64, Look::Value, "3", "3"},
         {"number_4", 256, 64, Look::Value, "4", "4"},
         {"number_5", 256, 64, Look::Value, "5", "5"},
-        {"caption_freeplay", 512, 128, Look::Caption, "Free Play", "Freies Spiel", {Align::Left, 16, 0, -1, 480}},
-        {"caption_splitscreen", 512, 128, Look::Caption, "Two Players", "Zwei Spieler", {Align::Left, 16, 0, -1, 480}},
+        {"caption_freeplay", 512, 128, Look::Caption, "Free Play", "Freies Spiel", {Align::Left, 16, 0, -1, 410}},
+        {"caption_splitscreen", 512, 128, Look::Caption, "Two Players", "Zwei Spieler", {Align::Left, 16, 0, -1, 410}},
         {"levelup", 512, 128, Look::LevelUp, "Level Up!", "Neuer Level!"},
         {"gameover", 512, 128, Look::GameOver, "Game Over", "Spiel vorbei"},
         {"entername", 512, 64, Look::Info, "Enter your name:", "Gib deinen Namen ein:"},
         {"nohiscore", 512, 64, Look::Info, "No high score this time", "Leider kein Highscore"},
-        {"pause", 512, 128, Look::Pause, "Pause", "Pause"},
         {"hiscoretitle", 512, 64, Look::Caption, "High Scores", "Bestenliste", {Align::Left, 8, 0, -1, 490}, 52},
         {"hiscore_title1", 512, 64, Look::Heading, "Free Play", "Freies Spiel", headingBand},
         {"hiscore_title2", 512, 64, Look::Heading, "Story Mode", "Storymodus", headingBand},
@@ -226,17 +225,51 @@ Canvas PlayerWin(bool german)
         const std::string n = std::to_string(player);
         const std::string text = german ? "Spieler " + n + " gewinnt!" : "Player " + n + " wins!";
         Placement p;
+        // Raised a little in its band so that descenders and shadow stay inside it.
         p.bandTop = static_cast<float>((player - 1) * band);
-        p.bandBottom = static_cast<float>(player * band);
+        p.bandBottom = static_cast<float>(player * band - 14);
         p.maxWidth = 980;
         TextStyle style = StyleOf(Look::Winner);
-        style.size = 66;
+        style.size = 58;
+        style.outlineWidth = 5;
+        style.shadowDx = 3;
+        style.shadowDy = 3;
+        style.shadowBlur = 4;
         PlaceText(tall, text, style, p);
     }
     return tall.Resized(1024, 128);
 }
 
+// The pause banner with a line telling how to go on.
+Canvas Pause(bool german)
+{
+    Canvas canvas(512, 128);
+    Placement title;
+    title.bandBottom = 92;
+    PlaceText(canvas, "Pause", StyleOf(Look::Pause), title);
+    Placement hint;
+    hint.bandTop = 92;
+    hint.bandBottom = 122;
+    TextStyle info = StyleOf(Look::Info);
+    info.size = 22;
+    info.outlineWidth = 2;
+    PlaceText(canvas, german ? "Weiter mit P" : "Press P to continue", info, hint);
+    return canvas;
+}
+
 } // namespace
+
+Canvas LanguagePicture(const std::string& name, bool german)
+{
+    if (name == "playerwin")
+        return PlayerWin(german);
+    if (name == "pause")
+        return Pause(german);
+    for (const TextPicture& picture : Pictures())
+        if (name == picture.name)
+            return Render(picture, german);
+    return {};
+}
 
 void BakeLanguages(const BakeContext& ctx)
 {
@@ -247,6 +280,7 @@ void BakeLanguages(const BakeContext& ctx)
         for (const TextPicture& picture : Pictures())
             pictures.emplace_back(picture.name, Render(picture, isGerman));
         pictures.emplace_back("playerwin", PlayerWin(isGerman));
+        pictures.emplace_back("pause", Pause(isGerman));
         for (const auto& [name, canvas] : pictures) {
             const std::string file = name + ".tga";
             if (!isGerman) {

@@ -7,4 +7,5 @@ void BakePictures(const BakeContext& ctx)
     BakeStoryEnd(ctx);
     BakeRefmaps(ctx);
     BakeLanguages(ctx);
+    BakeScreenPreviews(ctx);
 }

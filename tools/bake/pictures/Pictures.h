@@ -5,11 +5,18 @@
 #include "Bake.h"
 #include "Canvas.h"
 
+#include <string>
+
 void BakeTitle(const BakeContext& ctx);
 void BakeIcons(const BakeContext& ctx);      // menuarrows, stopwatch, dworp, stars
 void BakeStoryEnd(const BakeContext& ctx);   // storyend background
 void BakeRefmaps(const BakeContext& ctx);
 void BakeLanguages(const BakeContext& ctx);  // language pictures and Deutsch.dat
 
-// The title picture, shared with the screen previews.
+void BakeScreenPreviews(const BakeContext& ctx); // only with --preview
+
+// The pictures by name, shared with the screen previews.
 Canvas TitlePicture();
+Canvas StoryEndPicture();
+Canvas IconPicture(const std::string& name);                    // "menuarrows", "dworp", "star3", ...
+Canvas LanguagePicture(const std::string& name, bool german); // "ngame", "playerwin", ...

@@ -27,19 +27,19 @@ struct Environment {
 Environment EnvironmentOf(const std::string& id)
 {
     if (id == "forest")
-        return {Hex(0x5E8FC0), Hex(0xB8D8E0), Hex(0x5A7A3A), Hex(0x34502A), Hex(0xFFF6D8, 1.0f), Hex(0x2A5226),
+        return {Hex(0x5E8FC0), Hex(0xB8D8E0), Hex(0x7A9A5A), Hex(0x5A7A44), Hex(0xFFF6D8, 1.0f), Hex(0x2A5226),
             0.22f, 0.5f, false};
     if (id == "ice")
         return {Hex(0x7AA8D8), Hex(0xDDEEFA), Hex(0xC8DCEA), Hex(0x8AA8C4), Hex(0xFFFFFF, 1.0f), Hex(0xA8C4E0),
             0.12f, 0.25f, false};
     if (id == "desert")
-        return {Hex(0x6A94C8), Hex(0xF0D6A0), Hex(0xD09A5E), Hex(0x9A6236), Hex(0xFFF4C8, 1.0f), Hex(0xB87440),
+        return {Hex(0x6A94C8), Hex(0xF0D6A0), Hex(0xE0AE74), Hex(0xB8844E), Hex(0xFFF4C8, 1.0f), Hex(0xB87440),
             0.08f, 0.4f, false};
     if (id == "night")
-        return {Hex(0x141C44), Hex(0x3A4E8A), Hex(0x2A3050), Hex(0x161A2A), Hex(0xE8EEFF, 0.95f), Hex(0x10162C),
+        return {Hex(0x141C44), Hex(0x3A4E8A), Hex(0x3A4468), Hex(0x262C48), Hex(0xE8EEFF, 0.95f), Hex(0x10162C),
             0.15f, 0.3f, true};
     // The default: a clear sky over a soft blue-grey floor.
-    return {Hex(0x6F95C8), Hex(0xC8D6E6), Hex(0x8A94A4), Hex(0x5A6272), Hex(0xFFFFFF, 1.0f), Hex(0x6A7A90), 0.0f,
+    return {Hex(0x6F95C8), Hex(0xC8D6E6), Hex(0x9AA4B4), Hex(0x7A8292), Hex(0xFFFFFF, 1.0f), Hex(0x6A7A90), 0.0f,
         0.2f, false};
 }
 
@@ -50,22 +50,20 @@ Color Look(const Environment& env, float x, float y, float z, uint32_t seed)
     const float ax = std::cos(azimuth), az = std::sin(azimuth);
     const float skyline =
         env.skylineHeight > 0 ? env.skylineHeight * FractalNoise(ax * 3 + 10, az * 3 + 10, 3, seed) - 0.05f : -1.0f;
-    Color c;
-    if (y >= 0) {
-        c = Mix(env.skyHorizon, env.skyTop, std::pow(std::min(1.0f, y), 0.6f));
-        if (env.stars) {
-            const float n = ValueNoise(ax * 40 + 100 + y * 7, az * 40 + y * 60, seed + 7);
-            if (n > 0.93f)
-                c = Mix(c, Hex(0xFFFFFF), (n - 0.93f) / 0.07f);
-        }
-        if (y < skyline)
-            c = Mix(env.skyline, c, 0.15f * y / std::max(0.01f, skyline));
-    } else {
-        const float depth = std::min(1.0f, -y * 1.6f);
-        c = Mix(env.groundHorizon, env.groundBottom, depth);
-        const float grain = FractalNoise(x * 6 + 20, z * 6, 4, seed + 3) - 0.5f;
-        c = Scaled(c, 1 + grain * env.roughness);
+    Color sky = Mix(env.skyHorizon, env.skyTop, std::pow(std::clamp(y, 0.0f, 1.0f), 0.6f));
+    if (env.stars && y > 0) {
+        const float n = ValueNoise(ax * 40 + 100 + y * 7, az * 40 + y * 60, seed + 7);
+        if (n > 0.93f)
+            sky = Mix(sky, Hex(0xFFFFFF), (n - 0.93f) / 0.07f);
     }
+    if (y >= 0 && y < skyline) // the silhouette stays faint: it crosses every dworp
+        sky = Mix(sky, env.skyline, 0.45f * (1 - y / std::max(0.01f, skyline)));
+    const float depth = std::clamp(-y * 1.6f, 0.0f, 1.0f);
+    Color ground = Mix(env.groundHorizon, env.groundBottom, depth);
+    ground = Scaled(ground, 1 + (FractalNoise(x * 6 + 20, z * 6, 4, seed + 3) - 0.5f) * env.roughness);
+    // A soft horizon, so that the reflection shades the dworps instead of cutting them in two.
+    const float t = std::clamp((y + 0.3f) / 0.45f, 0.0f, 1.0f);
+    Color c = Mix(ground, sky, t * t * (3 - 2 * t));
     // The light: a bright core with a wide halo, up and to the left, towards the viewer.
     const float sx = -0.45f, sy = 0.55f, sz = 0.70f;
     const float along = (x * sx + y * sy + z * sz) / std::sqrt(sx * sx + sy * sy + sz * sz);

@@ -36,7 +36,14 @@ void PaintFirework(Canvas& c, float cx, float cy, float radius, const Color& col
         c.Line(cx + std::cos(a) * r * 0.55f, cy + std::sin(a) * r * 0.55f, x, y, 2, WithAlpha(color, 0.45f));
         c.FillCircle(x, y, 2.6f, color);
     }
-    c.RadialGlow(cx, cy, radius * 0.9f, WithAlpha(color, 0.25f));
+    // The flash in the middle adds light.
+    const float reach = radius * 0.9f;
+    for (int y = static_cast<int>(cy - reach); y <= static_cast<int>(cy + reach); ++y)
+        for (int x = static_cast<int>(cx - reach); x <= static_cast<int>(cx + reach); ++x) {
+            const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) / reach;
+            if (d < 1)
+                c.AddLight(x, y, color, 0.3f * (1 - d) * (1 - d));
+        }
 }
 
 void PaintConfetti(Canvas& c, int count, uint32_t seed)
@@ -93,7 +100,13 @@ Canvas PaintStoryEnd()
 
 } // namespace
 
+Canvas StoryEndPicture()
+{
+    static const Canvas picture = PaintStoryEnd();
+    return picture;
+}
+
 void BakeStoryEnd(const BakeContext& ctx)
 {
-    WriteJpeg(ctx, "textures/storyend.jpg", PaintStoryEnd());
+    WriteJpeg(ctx, "textures/storyend.jpg", StoryEndPicture());
 }

@@ -1,7 +1,7 @@
 // The title picture: the backdrop of the menu, loading and story screens.
 // The menus draw their rows over the left half and their captions over the
-// top left, so the logo sits right of centre above the menu rows and the
-// dworps gather at the lower right.
+// top left and the high score lists over the middle, so the logo takes the
+// top right corner and the dworps gather at the lower right.
 #include "Pictures.h"
 
 #include "Dworp2D.h"
@@ -75,7 +75,7 @@ void PaintSky(Canvas& c)
     c.RadialGlow(780, 545, 430, Hex(0xFFC080, 0.4f));
     PaintStars(c, 150, 0, 360, 7);
     PaintCloud(c, 190, 250, 250, 3, Hex(0xFFE6F2, 0.85f), Hex(0xB08AC8, 0.85f));
-    PaintCloud(c, 870, 110, 210, 4, Hex(0xE8E0FF, 0.6f), Hex(0x7A6AB8, 0.6f));
+    PaintCloud(c, 790, 300, 300, 4, Hex(0xFFF2FA, 0.9f), Hex(0xB89ADA, 0.9f));
     PaintCloud(c, 640, 468, 240, 5, Hex(0xFFF0E0, 0.55f), Hex(0xF0A0A0, 0.55f));
 }
 
@@ -110,11 +110,10 @@ Canvas PaintTitle()
     PaintLand(c);
     PaintCrowd(c);
     PaintVignette(c, 0.45f);
-    const Logo logo = LayOutLogo("Dworpatron", 712, 296, 620);
-    // Two dworps sit on the ends of the logo.
-    PaintDworp(c, logo.firstLetterX + 2, logo.capTop - 16, 27, 2, DworpPose{0.6f, 0.6f, false, true, 0.1f, -6});
-    PaintDworp(c, logo.lastLetterX - 2, logo.capTop - 2, 25, 4, DworpPose{-0.6f, 0.5f, false, true, 0.1f, 7});
-    PaintLogo(c, logo);
+    // Two dworps ride a cloud below the logo.
+    PaintDworp(c, 738, 232, 34, 2, DworpPose{0.5f, -0.7f, false, true, 0.1f, -5});
+    PaintDworp(c, 842, 238, 30, 4, DworpPose{0, 0, true, true, 0.12f, 6});
+    PaintLogo(c, LayOutLogo("Dworpatron", 735, 90, 570));
     return c;
 }
 
