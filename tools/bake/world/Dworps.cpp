@@ -62,14 +62,14 @@ void AddOpenEye(Mesh3ds& mesh, const SurfaceFrame& f, float side, const EyeLook&
     const bool high = detail == Detail::High;
     const float ra = 7.0f, rb = 9.0f, rn = 6.0f;
     const Vec3 centre = Local(f, 0, 0, -1.5f);
-    AddEllipsoid(mesh, look.white, centre, f.right * ra, f.up * rb, f.normal * rn, high ? 16 : 10, high ? 10 : 6);
+    AddEllipsoid(mesh, look.white, centre, f.right * ra, f.up * rb, f.normal * rn, high ? 14 : 10, high ? 8 : 6);
     // Pupil: a flat lens resting on the white, turned inward and down a little.
     const float a = -side * look.lookInward, b = -1.2f;
     const float n = rn * std::sqrt(1 - (a / ra) * (a / ra) - (b / rb) * (b / rb));
     const Vec3 pupil = centre + f.right * a + f.up * b + f.normal * (n - 0.5f);
-    AddEllipsoid(mesh, look.pupil, pupil, f.right * 4.0f, f.up * 5.2f, f.normal * 1.5f, high ? 14 : 8, high ? 6 : 4);
+    AddEllipsoid(mesh, look.pupil, pupil, f.right * 4.0f, f.up * 5.2f, f.normal * 1.5f, high ? 12 : 8, high ? 5 : 4);
     const Vec3 shine = pupil + f.right * -1.4f + f.up * 2.0f + f.normal * 1.15f;
-    AddEllipsoid(mesh, look.shine, shine, f.right * 1.3f, f.up * 1.5f, f.normal * 0.5f, high ? 8 : 6, 4);
+    AddEllipsoid(mesh, look.shine, shine, f.right * 1.3f, f.up * 1.5f, f.normal * 0.5f, high ? 8 : 6, 3);
 }
 
 // A curve lying on the body: lon/lat in degrees as functions of s in [-1, 1].
@@ -91,16 +91,16 @@ void AddClosedEye(Mesh3ds& mesh, float side, int material, Detail detail)
     // Lids shut: a line sagging in the middle, just below where the eye was.
     const auto lon = [](float s, float sd) { return -90.0f + sd * (EyeLon + 13.0f * s); };
     const auto lat = [](float s, float) { return EyeLat + 1.0f + 5.0f * (1 - s * s); };
-    AddTube(mesh, material, SurfacePath(detail == Detail::High ? 9 : 5, 1.9f, lon, lat, side), 1.4f,
-            detail == Detail::High ? 8 : 5);
+    AddTube(mesh, material, SurfacePath(detail == Detail::High ? 7 : 5, 1.9f, lon, lat, side), 1.4f,
+            detail == Detail::High ? 6 : 5);
 }
 
 void AddMouth(Mesh3ds& mesh, int material, Detail detail)
 {
     const auto lon = [](float s, float) { return -90.0f + 11.0f * s; };
     const auto lat = [](float s, float) { return 97.0f + 6.0f * (1 - s * s); };
-    AddTube(mesh, material, SurfacePath(detail == Detail::High ? 8 : 4, 1.6f, lon, lat, 0), 1.2f,
-            detail == Detail::High ? 7 : 5);
+    AddTube(mesh, material, SurfacePath(detail == Detail::High ? 6 : 4, 1.6f, lon, lat, 0), 1.2f,
+            detail == Detail::High ? 6 : 5);
 }
 
 void AddBrow(Mesh3ds& mesh, int material, float side)

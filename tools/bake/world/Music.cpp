@@ -274,8 +274,9 @@ std::vector<float> ThemeSamples()
         mix.Right()[i] += lead.Right()[i];
         peak = std::max({peak, std::abs(mix.Left()[i]), std::abs(mix.Right()[i])});
     }
-    // Gentle saturation lifts the body of the mix above the drum transients.
-    const auto shape = [peak](double x) { return 0.89 * std::tanh(2.0 * x / peak) / std::tanh(2.0); };
+    // Gentle saturation lifts the body of the mix above the drum transients;
+    // the peak stays well below full scale so the effects ring out over it.
+    const auto shape = [peak](double x) { return 0.6 * std::tanh(1.6 * x / peak) / std::tanh(1.6); };
     for (std::size_t i = 0; i < LoopLength; ++i) {
         out[2 * i] = static_cast<float>(shape(mix.Left()[i]));
         out[2 * i + 1] = static_cast<float>(shape(mix.Right()[i]));

@@ -200,13 +200,13 @@ float Profile(float p, float rough, std::uint32_t seed)
 float TreeLine(float p, std::uint32_t seed)
 {
     // Conifer silhouettes: triangles of varying height on a low base.
-    float best = 0.25f + 0.15f * Profile(p, 2, seed);
-    const float spacing = 0.9f;
+    float best = 0.3f + 0.15f * Profile(p, 2, seed);
+    const float spacing = 1.5f;
     const int i0 = static_cast<int>(std::floor(p / spacing));
     for (int i = i0 - 2; i <= i0 + 2; ++i) {
         BakeRandom r(seed + static_cast<std::uint32_t>(i + 1000));
-        const float centre = (i + r.Range(0.2f, 0.8f)) * spacing, height = r.Range(0.5f, 1.0f);
-        const float halfWidth = height * 0.45f;
+        const float centre = (i + r.Range(0.2f, 0.8f)) * spacing, height = r.Range(0.55f, 1.0f);
+        const float halfWidth = height * 1.1f;
         const float d = std::abs(p - centre);
         if (d < halfWidth)
             best = std::max(best, height * (1 - d / halfWidth));
@@ -219,11 +219,6 @@ float NearProfile(const Panorama& look, float p)
     switch (look.nearKind) {
     case 1:
         return TreeLine(p, look.seed + 5);
-    case 2: { // dunes: soft windward slope, sharp crest
-        const float w = p * 0.12f + Profile(p, 1, look.seed + 5) * 1.5f;
-        const float f = w - std::floor(w);
-        return 0.35f + 0.65f * (f < 0.75f ? std::sin(f / 0.75f * Pi / 2) : 1 - (f - 0.75f) / 0.25f);
-    }
     case 3: // ice ridges: jagged
         return Clamp01(Profile(p, 3.5f, look.seed + 5) * 1.3f - 0.1f);
     default:
@@ -238,11 +233,19 @@ Canvas PanoramaSide(const Panorama& look, int side, int size)
     Canvas c(size, size);
     const float horizon = HorizonRow * size;
     const Color haze = Sample(look.sky, 1.0f);
+    const auto walk = [side](float s) { return side == 0 ? s * 40 : side == 1 ? 40 + s * 30 : 70 + s * 40; };
+    const float step = 0.05f;
     for (int x = 0; x < size; ++x) {
-        const float s = (x + 0.5f) / size;
-        const float p = side == 0 ? s * 40 : side == 1 ? 40 + s * 30 : 70 + s * 40;
-        const float farTop = horizon - look.farHeight * size * (0.35f + 0.65f * Profile(p, look.farRough, look.seed));
-        const float nearTop = horizon - look.nearHeight * size * NearProfile(look, p);
+        const float p = walk((x + 0.5f) / size);
+        const float farShape = Profile(p, look.farRough, look.seed);
+        const float farTop = horizon - look.farHeight * size * (0.35f + 0.65f * farShape);
+        const float nearShape = NearProfile(look, p);
+        const float nearTop = horizon - look.nearHeight * size * nearShape;
+        // Slopes facing the light (from the left) are brighter.
+        const float farSlope = (Profile(p + step, look.farRough, look.seed) - Profile(p - step, look.farRough, look.seed)) / step;
+        const float nearSlope = (NearProfile(look, p + step) - NearProfile(look, p - step)) / step;
+        const float farLight = std::clamp(1.0f - 1.6f * farSlope, 0.7f, 1.25f);
+        const float nearLight = look.nearKind == 1 ? 1.0f : std::clamp(1.0f - 0.5f * nearSlope, 0.8f, 1.15f);
         for (int y = 0; y < size; ++y) {
             Color col = Sample(look.sky, Clamp01(y / horizon));
             if (look.clouds > 0 && y < horizon) {
@@ -250,16 +253,22 @@ Canvas PanoramaSide(const Panorama& look, int side, int size)
                 const float cover = Clamp01((n - (1 - look.clouds)) * 3.0f) * Clamp01(y / horizon * 3.0f);
                 col = Mix(col, look.cloud, cover * 0.8f);
             }
-            const float texture = FractalNoise(p * 0.8f, y * 0.06f, 3, look.seed + 2);
-            if (y >= farTop) {
+            const float texture = 0.88f + 0.24f * FractalNoise(p * 0.8f, y * 0.06f, 3, look.seed + 2);
+            if (y + 1 > farTop) {
                 const float depth = Clamp01((y - farTop) / (horizon - farTop + 1));
-                col = Mix(Scaled(look.far, 0.9f + 0.2f * texture), haze, 0.35f * depth);
-                col = CoverageFromDistance(farTop - y) < 1 ? Mix(Sample(look.sky, Clamp01(y / horizon)), col, y - farTop) : col;
+                const float light = 1 + (farLight - 1) * std::exp(-(y - farTop) / (size * 0.06f));
+                const Color rock = Mix(Scaled(look.far, light * texture), haze, 0.15f + 0.35f * depth);
+                col = Mix(col, rock, Clamp01(y + 1 - farTop));
             }
-            if (y >= nearTop)
-                col = Mix(Scaled(look.near, 0.85f + 0.3f * texture), look.ground, Clamp01((y - horizon) / (size * 0.2f)));
-            if (y > horizon + size * 0.2f)
-                col = Scaled(look.ground, 0.9f + 0.2f * texture);
+            if (y + 1 > nearTop) {
+                // The near layer fades smoothly into the open ground below the horizon.
+                const float down = Clamp01((y - horizon) / (size * 0.3f));
+                // The crest's light and shade fade out down the face of the dune or hill.
+                const float crest = std::exp(-(y - nearTop) / (size * 0.05f));
+                const float light = 1 + (nearLight - 1) * crest;
+                const Color land = Scaled(Mix(Scaled(look.near, light), look.ground, down), texture);
+                col = Mix(col, land, Clamp01(y + 1 - nearTop));
+            }
             c.Ref(x, y) = col;
         }
     }
@@ -344,18 +353,19 @@ Canvas StripTile(int size, Color back, Color motif, int kind, std::uint32_t seed
     return c;
 }
 
-Canvas Scoreboard(Color face, Color edge, Color texture, std::uint32_t seed)
+Canvas Scoreboard(const Canvas& surface, Color edge, float brightness)
 {
     const int w = 256, h = 80;
     Canvas c(w, h, Scaled(edge, 0.5f));
-    Canvas grain = Speckled(256, Scaled(face, 0.85f), Mix(face, texture, 0.35f), 8, seed, 0.6f);
-    c.FillRoundedRect(2, 2, w - 2, h - 2, 12, edge);
+    c.FillRoundedRect(1, 1, w - 1, h - 1, 12, edge);
+    c.FillRoundedRect(4, 4, w - 4, h - 4, 9, Scaled(edge, 0.6f));
     for (int y = 7; y < h - 7; ++y)
         for (int x = 7; x < w - 7; ++x) {
-            const float shade = 1.0f - 0.35f * (y - 7) / static_cast<float>(h - 14); // lit from above
-            c.Blend(x, y, Scaled(grain.At(x, y), shade), 1);
+            const float shade = brightness * (1.0f - 0.3f * (y - 7) / static_cast<float>(h - 14)); // lit from above
+            c.Blend(x, y, Scaled(surface.At(x % surface.Width(), y % surface.Height()), shade), 1);
         }
-    c.FillRect(7, 7, w - 7, 9, WithAlpha(Hex(0xffffff), 0.25f));
+    c.FillRect(7, 7, w - 7, 9, WithAlpha(Hex(0xffffff), 0.2f));
+    c.FillRect(7, h - 9, w - 7, h - 7, WithAlpha(Hex(0x000000), 0.25f));
     return c;
 }
 

@@ -29,7 +29,7 @@ struct Panorama {
     Color far, near, ground;              // far mountains, nearer hills, ground
     float farHeight = 0.2f, nearHeight = 0.08f; // fraction of the picture above the horizon
     float farRough = 1, nearRough = 1;
-    int nearKind = 0;                     // 0 hills, 1 tree line, 2 dunes, 3 ice ridges
+    int nearKind = 0;                     // 0 hills or dunes, 1 tree line, 3 ice ridges
     float stars = 0;                      // stars per 1000 pixels of sky
     Color sun{0, 0, 0, 0};                // a sun or moon in the front picture when alpha > 0
     float sunX = 0.7f, sunY = 0.25f, sunRadius = 28;
@@ -43,6 +43,8 @@ Canvas PanoramaSide(const Panorama& look, int side, int size);
 Canvas PanoramaTop(const Panorama& look, int size);
 
 Canvas StripTile(int size, Color back, Color motif, int kind, std::uint32_t seed);
-Canvas Scoreboard(Color face, Color edge, Color texture, std::uint32_t seed);
+// The panel behind the score texts: the look's own surface, dimmed so white
+// text reads on it, inside a bevelled rim.
+Canvas Scoreboard(const Canvas& surface, Color edge, float brightness);
 
 } // namespace bake::paint

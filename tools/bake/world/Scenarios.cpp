@@ -36,7 +36,9 @@ struct WorldLook {
     bool top;
     int stripKind;
     Color stripBack, stripMotif;
-    Color boardFace, boardEdge, boardTexture;
+    const char* boardSurface; // one of the look's textures
+    float boardBrightness;
+    Color boardEdge;
     std::function<Model3ds()> scenery;
     std::function<Textures()> textures;
     bool packaged;
@@ -74,7 +76,8 @@ Textures IceTextures()
     };
 }
 
-Canvas Carved(int size, Color stone, Color mortar, Color ink, std::uint32_t seed, bool glow)
+// Stone blocks with a carved sign on each: eyes, suns, waves, dworps.
+Canvas Carved(int size, Color stone, Color mortar, Color ink, std::uint32_t seed)
 {
     Canvas c = paint::Blocks(size, stone, mortar, 4, 2, seed);
     BakeRandom rng(seed);
@@ -84,7 +87,7 @@ Canvas Carved(int size, Color stone, Color mortar, Color ink, std::uint32_t seed
             const float cx = (col + 0.5f + (row % 2) * 0.5f) * bw, cy = (row + 0.5f) * bh;
             if (cx > size - 8)
                 continue;
-            const Color line = WithAlpha(ink, glow ? 0.6f : 0.6f);
+            const Color line = WithAlpha(ink, 0.6f);
             switch (rng.Below(4)) {
             case 0: // an eye
                 c.Arc(cx, cy + 6, 16, 200, 340, 3, line);
@@ -120,7 +123,7 @@ Textures DesertTextures()
     return {
         {"sand.jpg", Speckled(T, Hex(0xc8a068), Hex(0xf4dcaa), 10, 41, 0.9f)},
         {"sandstone.jpg", Blocks(T, Hex(0xd6b07a), Hex(0x8a6a44), 5, 3, 42)},
-        {"carved.jpg", Carved(T, Hex(0xd6b07a), Hex(0x8a6a44), Hex(0x5a3a1c), 43, false)},
+        {"carved.jpg", Carved(T, Hex(0xd6b07a), Hex(0x8a6a44), Hex(0x5a3a1c), 43)},
         {"cactus.jpg", Ribbed(T, Hex(0x2d5a24), Hex(0x6aa04a), 8, 44)},
         {"redrock.jpg", Speckled(T, Hex(0x7a3a22), Hex(0xd08050), 7, 45)},
         {"clay.jpg", Blocks(T, Hex(0xc0683a), Hex(0x7a3a1a), 6, 1, 46)},
@@ -133,7 +136,7 @@ Textures NightTextures()
     return {
         {"moss.jpg", Grass(T, 61, Hex(0x0e2230), Hex(0x3a6a6a))},
         {"slate.jpg", Blocks(T, Hex(0x4a5470), Hex(0x1a1e2c), 4, 3, 62)},
-        {"runes.jpg", Carved(T, Hex(0x4a5470), Hex(0x1a1e2c), Hex(0x7ff0ff), 63, true)},
+        {"runes.jpg", Carved(T, Hex(0x4a5470), Hex(0x1a1e2c), Hex(0x7ff0ff), 63)},
         {"lantern.jpg", Lantern(T, Hex(0xffa63a), Hex(0x3a2a1a))},
         {"glowcrystal.jpg", Ice(T, Hex(0x9a4ae0), Hex(0xffd0ff), 64)},
         {"bark.jpg", Bark(T, Hex(0x1a1410), Hex(0x4a4036), 65)},
@@ -152,8 +155,8 @@ std::vector<WorldLook> Looks()
         p.far = Hex(0x7f9bb8);
         p.near = Hex(0x2a5230);
         p.ground = Hex(0x4a7434);
-        p.farHeight = 0.2f;
-        p.nearHeight = 0.13f;
+        p.farHeight = 0.3f;
+        p.nearHeight = 0.2f;
         p.nearKind = 1;
         p.clouds = 0.45f;
         p.sun = Hex(0xfff4c0);
@@ -162,7 +165,7 @@ std::vector<WorldLook> Looks()
         p.sunRadius = 20;
         p.seed = 100;
         looks.push_back({"forest", "Forest Glade", "Waldlichtung", {}, p, true, 0, Hex(0x2c4a26), Hex(0x7cbf4a),
-                         Hex(0x7a5230), Hex(0x3e2a18), Hex(0xa67c52), ForestScenery, ForestTextures, false});
+                         "planks.jpg", 0.7f, Hex(0x3e2a18), ForestScenery, ForestTextures, false});
     }
     {
         paint::Panorama p;
@@ -177,7 +180,7 @@ std::vector<WorldLook> Looks()
         p.clouds = 0.3f;
         p.seed = 200;
         looks.push_back({"ice", "Frozen Peaks", "Eisgipfel", {true, 205, 222, 240, 200, 800}, p, true, 1,
-                         Hex(0x5c86b8), Hex(0xffffff), Hex(0x4a78aa), Hex(0xd8ecfa), Hex(0x9cc8ee), IceScenery,
+                         Hex(0x5c86b8), Hex(0xffffff), "ice.jpg", 0.6f, Hex(0xd8ecfa), IceScenery,
                          IceTextures, true});
     }
     {
@@ -186,17 +189,17 @@ std::vector<WorldLook> Looks()
         p.far = Hex(0xc48e5c);
         p.near = Hex(0xe0b57a);
         p.ground = Hex(0xe0bc86);
-        p.farHeight = 0.12f;
+        p.farHeight = 0.2f;
         p.farRough = 0.7f;
-        p.nearHeight = 0.09f;
-        p.nearKind = 2;
+        p.nearHeight = 0.12f;
+        p.nearRough = 1.8f;
         p.sun = Hex(0xfffbe8);
         p.sunX = 0.12f;
         p.sunY = 0.14f;
         p.sunRadius = 26;
         p.seed = 300;
         looks.push_back({"desert", "Desert Sun", "W\xFCstensonne", {}, p, true, 2, Hex(0xc8955a), Hex(0xf6e0a8),
-                         Hex(0xb0824e), Hex(0x6e4a26), Hex(0xe0bc84), DesertScenery, DesertTextures, false});
+                         "sandstone.jpg", 0.55f, Hex(0x6e4a26), DesertScenery, DesertTextures, false});
     }
     {
         paint::Panorama p;
@@ -204,8 +207,8 @@ std::vector<WorldLook> Looks()
         p.far = Hex(0x151b36);
         p.near = Hex(0x0a0e1c);
         p.ground = Hex(0x10182a);
-        p.farHeight = 0.15f;
-        p.nearHeight = 0.14f;
+        p.farHeight = 0.22f;
+        p.nearHeight = 0.2f;
         p.nearKind = 1;
         p.stars = 2.5f;
         p.sun = Hex(0xf2f0dc);
@@ -214,7 +217,7 @@ std::vector<WorldLook> Looks()
         p.sunRadius = 22;
         p.seed = 400;
         looks.push_back({"night", "Moonlit Garden", "Mondgarten", {true, 18, 22, 48, 250, 900}, p, false, 3,
-                         Hex(0x141a3a), Hex(0xf5d76e), Hex(0x23284a), Hex(0x8a84d8), Hex(0x3a4070), NightScenery,
+                         Hex(0x141a3a), Hex(0xf5d76e), "slate.jpg", 0.8f, Hex(0x8a84d8), NightScenery,
                          NightTextures, false});
     }
     return looks;
@@ -294,7 +297,7 @@ void BakeScenario(const BakeContext& ctx, const WorldLook& look)
     }
     const Canvas strip = paint::StripTile(64, look.stripBack, look.stripMotif, look.stripKind, 7);
     put("2playerbg.jpg", EncodeJpeg(strip, 92), &strip);
-    const Canvas board = paint::Scoreboard(look.boardFace, look.boardEdge, look.boardTexture, 9);
+    const Canvas board = paint::Scoreboard(textures.at(look.boardSurface), look.boardEdge, look.boardBrightness);
     put("scoreboard.jpg", EncodeJpeg(board, 92), &board);
 
     const Model3ds scenery = look.scenery();
@@ -311,8 +314,11 @@ void BakeScenario(const BakeContext& ctx, const WorldLook& look)
     view.fogEnd = look.fog.end / 10.0f;
     view.refmap = LoadRefmap(ctx, names.refmap);
     view.modelsDir = ctx.dataDir + "/models";
-    if (!ctx.previewDir.empty())
+    if (!ctx.previewDir.empty()) {
         SavePreview(ctx, std::string("scenarios/") + look.id + "_game", ToCanvas(RenderScenario(view, 800, 600)));
+        // A two-player half: the same camera with a square picture.
+        SavePreview(ctx, std::string("scenarios/") + look.id + "_2player", ToCanvas(RenderScenario(view, 400, 400)));
+    }
     // The menu picture: the same scene from further back, so more of the look shows.
     view.camera = Mat4::RotateX(4) * Mat4::Translate(0, 5.5f, -31);
     Canvas preview = ToCanvas(RenderScenario(view, 256, 256));

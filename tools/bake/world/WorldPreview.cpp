@@ -135,7 +135,7 @@ void PreviewDworps(const BakeContext& ctx, const std::string& modelsDir)
     c.Clear({0.18f, 0.2f, 0.26f, 1});
     const Mat4 cam2 = Mat4::Translate(0, 0, -3.2f);
     c.SetLightEyePosition(cam2.Point({0, 0, 40}));
-    const float angles[3] = {0, 35, 80};
+    const float angles[3] = {0, 35, -30};
     for (int i = 0; i < 3; ++i) {
         const Mat4 place = cam2 * Mat4::Translate(-1.6f + 1.6f * i, 0, 0) * Mat4::RotateY(angles[i]) *
                            Mat4::Scale(0.015f * 1.3f);
