@@ -154,28 +154,31 @@ void TPackage::LoadFromFile(const std::string& FileName)
 
 void TPackage::ReadDirectory()
 {
-    int32_t count = 0;
     std::vector<TFileInfo> files;
+    bool rightId = false;
     {
         TValueReader reader(*FStream);
-        if (reader.ReadInteger() != PackageID) {
-            MessageBox::Show("Dworpatron", "Wrong PackageID!", MessageBox::Kind::Information);
-            FStream.reset();
-            return;
+        rightId = reader.ReadInteger() == PackageID;
+        if (rightId) {
+            const int32_t count = reader.ReadInteger();
+            if (count < 0)
+                DirectoryError("Negative entry count");
+            // An entry takes at least 12 bytes, so a count the file cannot hold
+            // runs out of data long before it could exhaust memory.
+            files.reserve(static_cast<size_t>(std::min<int64_t>(count, reader.Left() / 12)));
+            for (int32_t i = 0; i < count; ++i) {
+                TFileInfo info;
+                info.Name = DecodeName(reader.ReadString());
+                info.Group = DecodeName(reader.ReadString());
+                info.Offset = reader.ReadInt64();
+                files.push_back(std::move(info));
+            }
         }
-        count = reader.ReadInteger();
-        if (count < 0)
-            DirectoryError("Negative entry count");
-        // An entry takes at least 12 bytes, so a count the file cannot hold
-        // runs out of data long before it could exhaust memory.
-        files.reserve(static_cast<size_t>(std::min<int64_t>(count, reader.Left() / 12)));
-        for (int32_t i = 0; i < count; ++i) {
-            TFileInfo info;
-            info.Name = DecodeName(reader.ReadString());
-            info.Group = DecodeName(reader.ReadString());
-            info.Offset = reader.ReadInt64();
-            files.push_back(std::move(info));
-        }
+    }
+    if (!rightId) {
+        MessageBox::Show("Dworpatron", "Wrong PackageID!", MessageBox::Kind::Information);
+        FStream.reset();
+        return;
     }
     FFiles = std::move(files);
 }
