@@ -174,6 +174,8 @@ Bytes Jpeg(const TPicture& p)
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 100, TRUE);
+    // Full-resolution colour, so sharp edges survive the round trip.
+    cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<uint8_t> row(static_cast<size_t>(p.Width) * 3);
     while (cinfo.next_scanline < cinfo.image_height) {
