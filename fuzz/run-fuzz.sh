@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs every fuzz target one after another for the given number of seconds
+# each (default 300), niced, from a seed corpus made by dworp_fuzz_seeds.
+#   fuzz/run-fuzz.sh [seconds] [target ...]
+# Needs a build configured with CC=clang CXX=clang++ -DDWORP_FUZZ=ON in
+# $DWORP_FUZZ_BUILD (default build-fuzz). Crash inputs land in
+# $DWORP_FUZZ_BUILD/crashes/<target>/; copy them to fuzz/regressions/<target>/.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${DWORP_FUZZ_BUILD:-$root/build-fuzz}"
+seconds="${1:-300}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(package bmp tga_file tga_stream jpeg_stream)
+
+seeds="$build/seeds"
+[ -d "$seeds" ] || "$build/bin/dworp_fuzz_seeds" "$seeds"
+status=0
+for t in "${targets[@]}"; do
+  corpus="$build/corpus/$t"
+  crashes="$build/crashes/$t"
+  mkdir -p "$corpus" "$crashes"
+  echo "== fuzz_$t for ${seconds}s"
+  nice -n 15 "$build/bin/fuzz_$t" "$corpus" "$seeds/$t" "$root/fuzz/regressions/$t" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+    -artifact_prefix="$crashes/" -print_final_stats=1 -close_fd_mask=2 || status=1
+done
+exit $status
