@@ -258,7 +258,7 @@ void TTextureManager::BindTexture(const std::string& Name, uint32_t TextureUnit)
     if (index < 0)
         return;
     const TTextureInfo& info = FInfo[static_cast<size_t>(index)];
-    glActiveTextureARB(TextureUnit);
+    glActiveTexture(TextureUnit);
     glEnable(info.Target);
     glBindTexture(info.Target, FTexIDs[static_cast<size_t>(index)]);
     if (info.Format == GL_RGBA) {
@@ -283,7 +283,7 @@ void TTextureManager::Clear()
 
 void TTextureManager::DrawTexture(const std::string& Name, float X, float Y, float Z)
 {
-    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glActiveTexture(GL_TEXTURE0_ARB);
     const TTextureInfo* info = Find(Name);
     if (!info)
         return;
@@ -294,7 +294,7 @@ void TTextureManager::DrawTexture(const std::string& Name, float X, float Y, flo
 
 void TTextureManager::DrawTextureCentered(const std::string& Name, float X, float Y, float Z, float Scale)
 {
-    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glActiveTexture(GL_TEXTURE0_ARB);
     const TTextureInfo* info = Find(Name);
     if (!info)
         return;
@@ -309,7 +309,7 @@ void TTextureManager::DrawTextureSized(const std::string& Name, float X, float Y
     const TTextureInfo* info = Find(Name);
     if (!info)
         return;
-    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glActiveTexture(GL_TEXTURE0_ARB);
     glEnable(info->Target);
     glBindTexture(info->Target, info->TexID);
     Quad(0, 1, 0, 1, X, X + W, Y, Y + H, Z);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TSoundLibrary;
+
+// Sound effects by name and one looping music stream, played through the
+// sound library libfsound.so, which is loaded at run time and stays loaded
+// until the program ends.
+//
+// Without the library (not found, or not loadable) the sound system runs
+// disabled: every operation does nothing, as when created with NoSound.
+class TfmodSoundSystem {
+public:
+    // NoSound: disabled from the start; the library is not touched.
+    // Throws DworpError "Failed to find <call> in libfsound.so" when the
+    // library lacks one of its calls.
+    explicit TfmodSoundSystem(bool NoSound);
+    ~TfmodSoundSystem();
+    TfmodSoundSystem(const TfmodSoundSystem&) = delete;
+    TfmodSoundSystem& operator=(const TfmodSoundSystem&) = delete;
+
+    void LoadSample(const std::string& FileName, const std::string& Name);
+    // LoadSample for every file of Dir matching Mask, named up to its first ".".
+    void LoadSamplesFromDir(const std::string& Dir, const std::string& Mask);
+    // A name not loaded (case ignored) plays nothing.
+    void PlaySample(const std::string& Name, bool Loop);
+    // Replaces the stream without closing the previous one.
+    void OpenStream(const std::string& FileName);
+    void PlayStream();
+
+    bool Disabled() const { return FDisabled; }
+    const std::vector<std::string>& Events() const { return FEvents; }
+    const std::vector<std::string>& SampleNames() const { return FSampleNames; }
+
+private:
+    std::vector<void*> FSamples;
+    std::vector<std::string> FSampleNames;
+    void* FStream = nullptr;
+    std::vector<std::string> FEvents;
+    bool FDisabled = false;
+    const TSoundLibrary* FLibrary = nullptr;
+};
+
+// Where the sound library is looked for: a bare name is searched in the
+// executable's directory first, then by the system's library search.
+// Tests point it at a library of their own.
+extern std::string SoundLibraryName;

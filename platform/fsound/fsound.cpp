@@ -1,0 +1,178 @@
+// libfsound.so on SDL2_mixer.
+#include "fsound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+struct FSoundSample {
+    Mix_Chunk* chunk;
+};
+
+struct FSoundStream {
+    Mix_Music* music;
+    bool loop;
+};
+
+namespace {
+
+bool started = false;
+bool ownAudioInit = false;
+std::vector<std::unique_ptr<FSoundSample>> samples;
+std::vector<std::unique_ptr<FSoundStream>> streams;
+FSoundStream* playing = nullptr;
+
+// A machine without a sound device still runs, silently.
+bool StartAudio()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+        return true;
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+void FreeStream(FSoundStream* stream)
+{
+    if (playing == stream) {
+        Mix_HaltMusic();
+        playing = nullptr;
+    }
+    if (stream->music)
+        Mix_FreeMusic(stream->music);
+    streams.erase(std::remove_if(streams.begin(), streams.end(), [&](const auto& s) { return s.get() == stream; }),
+        streams.end());
+}
+
+bool Known(FSoundStream* stream)
+{
+    return std::any_of(streams.begin(), streams.end(), [&](const auto& s) { return s.get() == stream; });
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) signed char FSOUND_Init(int mixRate, int maxChannels, unsigned int)
+{
+    if (started)
+        return 1;
+    if (!StartAudio())
+        return 0;
+    ownAudioInit = true;
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            ownAudioInit = false;
+            return 0;
+        }
+    }
+    Mix_AllocateChannels(std::max(1, maxChannels));
+    started = true;
+    return 1;
+}
+
+__attribute__((visibility("default"))) FSoundSample* FSOUND_Sample_Load(int, const char* fileName, unsigned int, int,
+    int)
+{
+    if (!started || !fileName)
+        return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV(fileName);
+    if (!chunk)
+        return nullptr;
+    samples.push_back(std::make_unique<FSoundSample>(FSoundSample{chunk}));
+    return samples.back().get();
+}
+
+__attribute__((visibility("default"))) int FSOUND_PlaySound(int channel, FSoundSample* sample)
+{
+    if (!started || !sample)
+        return -1;
+    return Mix_PlayChannel(channel < 0 ? -1 : channel, sample->chunk, 0);
+}
+
+__attribute__((visibility("default"))) signed char FSOUND_SetLoopMode(int channel, unsigned int mode)
+{
+    if (!started || channel < 0 || !Mix_Playing(channel))
+        return 0;
+    // SDL_mixer fixes the loop count when a channel starts; start it again
+    // on the same channel, which the ear cannot tell from the first start.
+    Mix_Chunk* chunk = Mix_GetChunk(channel);
+    if (!chunk)
+        return 0;
+    return Mix_PlayChannel(channel, chunk, mode == FSOUND_LOOP_NORMAL ? -1 : 0) == channel;
+}
+
+__attribute__((visibility("default"))) FSoundStream* FSOUND_Stream_Open(const char* fileName, unsigned int mode, int,
+    int)
+{
+    if (!started || !fileName)
+        return nullptr;
+    Mix_Music* music = Mix_LoadMUS(fileName);
+    if (!music)
+        return nullptr;
+    streams.push_back(std::make_unique<FSoundStream>(FSoundStream{music, (mode & FSOUND_LOOP_NORMAL) != 0}));
+    return streams.back().get();
+}
+
+__attribute__((visibility("default"))) int FSOUND_Stream_Play(int, FSoundStream* stream)
+{
+    if (!started || !stream || !Known(stream))
+        return -1;
+    if (Mix_PlayMusic(stream->music, stream->loop ? -1 : 1) != 0)
+        return -1;
+    playing = stream;
+    return 0;
+}
+
+__attribute__((visibility("default"))) signed char FSOUND_Stream_Stop(FSoundStream* stream)
+{
+    if (!started || !stream || playing != stream)
+        return 0;
+    Mix_HaltMusic();
+    playing = nullptr;
+    return 1;
+}
+
+__attribute__((visibility("default"))) signed char FSOUND_Stream_Close(FSoundStream* stream)
+{
+    if (!started || !stream || !Known(stream))
+        return 0;
+    FreeStream(stream);
+    return 1;
+}
+
+__attribute__((visibility("default"))) void FSOUND_Close(void)
+{
+    if (!started)
+        return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    playing = nullptr;
+    while (!streams.empty())
+        FreeStream(streams.back().get());
+    for (const auto& sample : samples)
+        Mix_FreeChunk(sample->chunk);
+    samples.clear();
+    Mix_CloseAudio();
+    Mix_Quit();
+    if (ownAudioInit)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ownAudioInit = false;
+    started = false;
+}
+
+__attribute__((visibility("default"))) int FSOUND_GetChannelsPlaying(void)
+{
+    if (!started)
+        return 0;
+    return Mix_Playing(-1) + (Mix_PlayingMusic() ? 1 : 0);
+}
+
+} // extern "C"

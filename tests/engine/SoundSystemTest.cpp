@@ -1,0 +1,149 @@
+#include "EngineTestData.h"
+
+#include "Error.h"
+#include "FileSystem.h"
+#include "fmodSoundSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <dlfcn.h>
+
+using namespace TestData;
+
+namespace {
+
+// Seconds of a 440 Hz tone as 16-bit mono WAV.
+Bytes Wav(double seconds)
+{
+    const uint32_t rate = 44100, count = static_cast<uint32_t>(seconds * rate);
+    auto little = [](uint32_t v, int n) {
+        Bytes b;
+        for (int i = 0; i < n; ++i)
+            b += static_cast<char>(v >> (8 * i));
+        return b;
+    };
+    Bytes data;
+    for (uint32_t i = 0; i < count; ++i)
+        data += little(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / rate))), 2);
+    return "RIFF" + little(36 + data.size(), 4) + "WAVEfmt " + little(16, 4) + little(1, 2) + little(1, 2) +
+        little(rate, 4) + little(rate * 2, 4) + little(2, 2) + little(16, 2) + "data" + little(data.size(), 4) + data;
+}
+
+class SoundSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousName = SoundLibraryName;
+        SoundLibraryName = DWORP_FSOUND_LIBRARY;
+        library = dlopen(DWORP_FSOUND_LIBRARY, RTLD_NOW);
+        ASSERT_NE(library, nullptr);
+        channelsPlaying = reinterpret_cast<int (*)()>(dlsym(library, "FSOUND_GetChannelsPlaying"));
+        ASSERT_NE(channelsPlaying, nullptr);
+        WriteFile(dir.Path() / "drop.wav", Wav(5));
+        WriteFile(dir.Path() / "Shrink.x.WAV", Wav(5));
+        WriteFile(dir.Path() / "broken.wav", "not a sound");
+        WriteFile(dir.Path() / "notes.txt", "text");
+    }
+    void TearDown() override
+    {
+        SoundLibraryName = previousName;
+        dlclose(library);
+    }
+
+    TTempDir dir;
+    std::string previousName;
+    void* library = nullptr;
+    int (*channelsPlaying)() = nullptr;
+};
+
+TEST_F(SoundSystemTest, StartsAndRecordsItsEvents)
+{
+    std::vector<std::string> events;
+    {
+        TfmodSoundSystem sound(false);
+        EXPECT_FALSE(sound.Disabled());
+        events = sound.Events();
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"TfmodSoundSystem->Initializing...", "TfmodSoundSystem->FMOD initialized"}));
+}
+
+TEST_F(SoundSystemTest, SampleNamesIgnoreCase)
+{
+    TfmodSoundSystem sound(false);
+    sound.LoadSample(dir.File("drop.wav"), "drop");
+    EXPECT_EQ(channelsPlaying(), 0);
+    sound.PlaySample("DROP", false);
+    EXPECT_EQ(channelsPlaying(), 1);
+    sound.PlaySample("Drop", true);
+    EXPECT_EQ(channelsPlaying(), 2);
+    sound.PlaySample("dro", false);
+    sound.PlaySample("never loaded", false);
+    EXPECT_EQ(channelsPlaying(), 2);
+}
+
+TEST_F(SoundSystemTest, DirectoryNamesStopAtTheFirstDotAndBrokenFilesKeepTheirName)
+{
+    const std::string before = Fs::CurrentDirectory();
+    TfmodSoundSystem sound(false);
+    sound.LoadSamplesFromDir(dir.Path().string(), "*.wav");
+    EXPECT_EQ(Fs::CurrentDirectory(), before);
+    EXPECT_EQ(sound.SampleNames(), (std::vector<std::string>{"Shrink", "broken", "drop"}));
+    sound.PlaySample("broken", true); // an empty handle goes to the library and plays nothing
+    EXPECT_EQ(channelsPlaying(), 0);
+    sound.PlaySample("shrink", false);
+    EXPECT_EQ(channelsPlaying(), 1);
+}
+
+TEST_F(SoundSystemTest, StreamPlaysOnlyAfterOpening)
+{
+    TfmodSoundSystem sound(false);
+    sound.PlayStream();
+    EXPECT_EQ(channelsPlaying(), 0);
+    sound.OpenStream(dir.File("missing.mp3"));
+    sound.PlayStream();
+    EXPECT_EQ(channelsPlaying(), 0);
+    sound.OpenStream(dir.File("drop.wav"));
+    sound.PlayStream();
+    EXPECT_EQ(channelsPlaying(), 1);
+}
+
+TEST_F(SoundSystemTest, NoSoundAnswersEverythingWithoutTheLibrary)
+{
+    SoundLibraryName = dir.File("nowhere/libfsound.so");
+    TfmodSoundSystem sound(true);
+    EXPECT_TRUE(sound.Disabled());
+    sound.LoadSample(dir.File("drop.wav"), "drop");
+    sound.LoadSamplesFromDir(dir.File("no such dir"), "*.wav");
+    sound.OpenStream(dir.File("drop.wav"));
+    sound.PlayStream();
+    sound.PlaySample("drop", true);
+    EXPECT_TRUE(sound.SampleNames().empty());
+    EXPECT_TRUE(sound.Events().empty());
+    EXPECT_EQ(channelsPlaying(), 0);
+}
+
+TEST_F(SoundSystemTest, MissingLibraryDisablesTheSound)
+{
+    SoundLibraryName = dir.File("nowhere/libfsound.so");
+    TfmodSoundSystem sound(false);
+    EXPECT_TRUE(sound.Disabled());
+    sound.LoadSample(dir.File("drop.wav"), "drop");
+    sound.PlaySample("drop", false);
+    EXPECT_TRUE(sound.SampleNames().empty());
+    ASSERT_EQ(sound.Events().size(), 1u);
+    EXPECT_NE(sound.Events()[0].find("sound disabled"), std::string::npos);
+}
+
+TEST_F(SoundSystemTest, MissingCallNamesTheLibraryFile)
+{
+    SoundLibraryName = DWORP_PARTIAL_LIBRARY;
+    try {
+        TfmodSoundSystem sound(false);
+        FAIL() << "a library without FSOUND_Stream_Close must be refused";
+    } catch (const DworpError& e) {
+        EXPECT_STREQ(e.what(), "Failed to find FSOUND_Stream_Close in libfsound.so");
+    }
+}
+
+} // namespace
