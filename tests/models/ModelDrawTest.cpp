@@ -181,6 +181,42 @@ TEST_F(ModelDrawTest, DisplayListKeepsTheMaterialSettingOfItsCompilation)
     EXPECT_EQ(material[1], 0);
 }
 
+TEST_F(ModelDrawTest, MeshWithoutMaterialGroupsDrawsInTheCallersState)
+{
+    const Bytes file = File3DS({Material("red", {ColourFloats(0xA020, 1, 0, 0), Transparency(0)})},
+        {Object("plain", {Vertices({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}), Faces({{0, 1, 2}, {0, 2, 3}})})});
+    TAll3DSMesh model;
+    TMemoryStream stream(file.data(), file.size());
+    model.Load3DSFromStream(stream);
+    glDisable(GL_CULL_FACE);
+    glColor3f(0, 1, 0);
+    model.Draw();
+    const uint8_t* pixel = Read().At(Size / 2, Size / 2);
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_EQ(pixel[1], 255);
+    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_FALSE);
+}
+
+TEST_F(ModelDrawTest, DrawingKeepsTheMatrixStackEvenWhenAnIndexIsBad)
+{
+    GLint depth = 0;
+    TAll3DSMesh empty;
+    empty.Draw();
+    empty.DrawNormals();
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+
+    TAll3DSMesh model;
+    const Bytes file = RedSquare();
+    TMemoryStream stream(file.data(), file.size());
+    model.Load3DSFromStream(stream);
+    model.Mesh(0).FFaceMaterials[1] = 9; // no such material
+    EXPECT_THROW(model.Draw(), RangeError);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 struct ApplyCase {
     const char* name;
     float opacity;
