@@ -11,10 +11,11 @@ build="${DWORP_FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(package bmp tga_file tga_stream jpeg_stream)
+[ ${#targets[@]} -eq 0 ] && targets=(package bmp tga_file tga_stream jpeg_stream model_3ds model_text)
 
 seeds="$build/seeds"
 [ -d "$seeds" ] || "$build/bin/dworp_fuzz_seeds" "$seeds"
+[ -d "$seeds/model_3ds" ] || "$build/bin/dworp_model_fuzz_seeds" "$seeds"
 status=0
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
