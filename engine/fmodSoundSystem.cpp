@@ -175,6 +175,8 @@ void TfmodSoundSystem::LoadSamplesFromDir(const std::string& Dir, const std::str
 
 void TfmodSoundSystem::PlaySample(const std::string& Name, bool Loop)
 {
+    if (OnPlaySample)
+        OnPlaySample(Name, Loop);
     if (FDisabled)
         return;
     const auto it = std::find_if(FSampleNames.begin(), FSampleNames.end(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ public:
     void PlayStream();
 
     bool Disabled() const { return FDisabled; }
+
+    // Told of every PlaySample call, enabled or not, so that the headless
+    // rules driver and the tests can see what the game asked to hear.
+    std::function<void(const std::string& Name, bool Loop)> OnPlaySample;
     const std::vector<std::string>& Events() const { return FEvents; }
     const std::vector<std::string>& SampleNames() const { return FSampleNames; }
 

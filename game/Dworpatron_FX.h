@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FxVector.h"
+#include "glMath.h"
 
 #include <cstdint>
 #include <string>

@@ -53,7 +53,8 @@ void CreateServices()
         services.storyScores = MakeList(1);
         StoryScores = services.storyScores.get();
     }
-    SoundSystem = Make(services.sound, SoundSystem, false);
+    // Silent unless start-up has already made the real one.
+    SoundSystem = Make(services.sound, SoundSystem, true);
     for (int p = 0; p < 2; ++p)
         TextParticles[p] = Make(services.texts[p], TextParticles[p]);
     for (int p = 0; p < 2; ++p)

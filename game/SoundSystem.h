@@ -1,19 +1,6 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include "fmodSoundSystem.h"
 
-// The sound system as the rules see it: samples played by name. The real
-// one plays through the sound library; this one records what it was asked.
-class TfmodSoundSystem {
-public:
-    explicit TfmodSoundSystem(bool noSound) : FDisabled(noSound) {}
-
-    void PlaySample(const std::string& name, bool loop);
-
-    bool FDisabled;
-    // Calls received, one line each ("PlaySample drop 0").
-    std::vector<std::string> Calls;
-};
-
+// The game's one sound system.
 extern TfmodSoundSystem* SoundSystem;

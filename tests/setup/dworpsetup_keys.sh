@@ -5,8 +5,7 @@
 # and the lines the dialog does not own stay as they were.
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  echo "no X display"
-  exit 77
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 unset QT_QPA_PLATFORM
 work="$(mktemp -d)"

@@ -138,6 +138,7 @@ Runner::Runner()
     ResetGameGlobals();
     DestroyServices();
     CreateServices();
+    SoundSystem->OnPlaySample = [this](const std::string& name, bool) { sounds_.push_back(name); };
     Rng::SetSeed(0);
     game_ = std::make_unique<TDworpatron>(nullptr);
     ::Game = game_.get();
@@ -347,10 +348,9 @@ std::string Runner::StateJson()
         : std::string();
     j << ",\"scenario\":" << JsonString(scenario) << ",\"sounds\":[";
     // The samples played since the last print.
-    auto& sounds = SoundSystem->Calls;
-    for (size_t i = 0; i < sounds.size(); ++i)
-        j << (i ? "," : "") << JsonString(sounds[i].substr(sounds[i].find(' ') + 1, sounds[i].rfind(' ') - sounds[i].find(' ') - 1));
-    sounds.clear();
+    for (size_t i = 0; i < sounds_.size(); ++i)
+        j << (i ? "," : "") << JsonString(sounds_[i]);
+    sounds_.clear();
     j << "]}";
     return j.str();
 }

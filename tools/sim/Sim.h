@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class TDworpatron;
 
@@ -42,6 +43,7 @@ private:
     void AddScenarioSet(const std::string& name);
 
     std::unique_ptr<TDworpatron> game_;
+    std::vector<std::string> sounds_; // samples played since the last print
     float frameTime_ = 1.6f;
     double clockMs_ = 0.0;
     double gravityDueMs_ = 125.0;
