@@ -30,6 +30,9 @@ std::string DetailSP = "high";
 std::string DetailMP = "high";
 int64_t PerfFrequency = 0;
 int32_t FrameCount = 0;
+TTextureManager* ScenarioTextures = nullptr;
+TTexFont* MainFont = nullptr;
+TTexFont* SecondFont = nullptr;
 
 namespace {
 

@@ -11,6 +11,8 @@
 class TGLForm;
 class Timer;
 class TDworpScenarioSet;
+class TTextureManager;
+class TTexFont;
 
 // One cell of a well. Colour: 0 empty, 1 red, 2 green, 3 blue, 4 purple, 5 yellow, 6 black.
 struct TCell {
@@ -182,3 +184,9 @@ extern std::string DetailSP;
 extern std::string DetailMP;
 extern int64_t PerfFrequency;
 extern int32_t FrameCount;
+// The second texture manager, holding the active scenario's textures (the
+// main one is the engine's TextureManager).
+extern TTextureManager* ScenarioTextures;
+// The first font draws all on-screen text; the second is loaded for the screens that ask for it.
+extern TTexFont* MainFont;
+extern TTexFont* SecondFont;
