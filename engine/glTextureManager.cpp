@@ -213,13 +213,17 @@ void TTextureManager::AddTexturesFromPackage(TPackage& Package, const std::strin
             continue; // a package that failed to load has nothing to read
         Package.SeekToFile(file.Name);
         uint32_t texture = 0;
-        if (extension == ".jpg") {
-            LoadJpgImageFromStream(*Package.FStream, texture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
+        if (extension == ".jpg" || extension == ".tga") {
+            bool loaded = false;
+            if (extension == ".jpg") {
+                loaded = LoadJpgImageFromStream(*Package.FStream, texture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
+            } else {
+                PackageEntrySize = Package.GetEntrySize(file.Name);
+                loaded = LoadTgaImageFromStream(*Package.FStream, texture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
+            }
             AddTextureByID(texture, name);
-        } else if (extension == ".tga") {
-            PackageEntrySize = Package.GetEntrySize(file.Name);
-            LoadTgaImageFromStream(*Package.FStream, texture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
-            AddTextureByID(texture, name);
+            if (!loaded)
+                FInfo.back() = EmptyInfo(); // not the picture LastUpload still describes
         } else {
             const std::string temporary = "_tmp" + extension;
             Package.ExtractToFile(file.Name, temporary);

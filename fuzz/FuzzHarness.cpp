@@ -15,10 +15,12 @@ namespace FuzzHarness {
 
 namespace {
 
-// A file of this process's own, rewritten for every input.
+// A file of this process's own, rewritten for every input; in memory where
+// the system offers a memory file system, as a disk file costs most of a run.
 std::string ScratchFile(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/dworp-fuzz-" + std::to_string(getpid()) + ".bin";
+    static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+        "/dworp-fuzz-" + std::to_string(getpid()) + ".bin";
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         std::abort();

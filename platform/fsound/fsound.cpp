@@ -30,7 +30,7 @@ bool StartAudio()
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
         return true;
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
@@ -64,7 +64,7 @@ __attribute__((visibility("default"))) signed char FSOUND_Init(int mixRate, int 
     ownAudioInit = true;
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             Mix_Quit();

@@ -207,6 +207,20 @@ TEST_F(TextureManagerTest, PackageTexturesCarryUpperCaseNamesAndLeaveNoTemporary
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(TextureManagerTest, RefusedPackagePictureIsEnteredWithoutTexture)
+{
+    Bytes grey = Tga(Gradient(2, 2, 3), false);
+    grey[2] = 3;
+    TPackage package;
+    package.LoadFromFile(Write("pack.dat", Package({{"fine.tga", Tga(Gradient(8, 4, 4), false), ""}, {"grey.tga", grey, ""}})));
+    TTextureManager manager;
+    manager.AddTexturesFromPackage(package, "", "");
+    EXPECT_EQ(messages, std::vector<std::string>{"Couldn't load TGA. Only 24 and 32bit TGA supported."});
+    EXPECT_EQ(manager.GetTextureInfo("grey", 4), 0);
+    EXPECT_EQ(manager.GetTextureInfo("grey", 2), 0); // not the size of "fine"
+    EXPECT_EQ(manager.GetTextureInfo("fine", 2), 8);
+}
+
 TEST_F(TextureManagerTest, PackageGroupFilterComparesExactly)
 {
     TPackage package;
