@@ -5,6 +5,7 @@
 # Needs a build configured with CC=clang CXX=clang++ -DDWORP_FUZZ=ON in
 # $DWORP_FUZZ_BUILD (default build-fuzz). Crash inputs land in
 # $DWORP_FUZZ_BUILD/crashes/<target>/; copy them to fuzz/regressions/<target>/.
+# Model reader inputs (model_3ds, model_text) go to tests/models/fuzz-regressions/<target>/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${DWORP_FUZZ_BUILD:-$root/build-fuzz}"
