@@ -47,8 +47,10 @@ void T3DSMesh::CalculateTangents()
             t = Negated(t);
         }
         for (uint16_t v : {ia, ib, ic}) {
-            CheckedAt(FTangentsU, v) = VectorAdd(FTangentsU[v], s);
-            CheckedAt(FTangentsV, v) = VectorAdd(FTangentsV[v], t);
+            TVector3& u = CheckedAt(FTangentsU, v);
+            u = VectorAdd(u, s);
+            TVector3& w = CheckedAt(FTangentsV, v);
+            w = VectorAdd(w, t);
         }
     }
     for (TVector3& v : FTangentsU)
