@@ -254,8 +254,10 @@ void TAll3DSMesh::CalculateNormals()
             TVector3 n = VectorCross(VectorSubtract(p0, p1), VectorSubtract(p1, p2));
             VectorNormalize(n);
             n = MakeVector(-n.x, -n.y, -n.z);
-            for (uint16_t v : {a, b, c})
-                CheckedAt(mesh.FNormals, v) = VectorAdd(mesh.FNormals[v], n);
+            for (uint16_t v : {a, b, c}) {
+                TVector3& sum = CheckedAt(mesh.FNormals, v);
+                sum = VectorAdd(sum, n);
+            }
         }
         mesh.FHasTransparency = false;
         for (size_t j = 0; j + 1 < mesh.FIndexCount; j += 3) {

@@ -47,8 +47,10 @@ void T3DSMesh::CalculateTangents()
             t = Negated(t);
         }
         for (uint16_t v : {ia, ib, ic}) {
-            CheckedAt(FTangentsU, v) = VectorAdd(FTangentsU[v], s);
-            CheckedAt(FTangentsV, v) = VectorAdd(FTangentsV[v], t);
+            TVector3& u = CheckedAt(FTangentsU, v);
+            u = VectorAdd(u, s);
+            TVector3& w = CheckedAt(FTangentsV, v);
+            w = VectorAdd(w, t);
         }
     }
     for (TVector3& v : FTangentsU)
@@ -63,19 +65,23 @@ void T3DSMesh::DrawNormals()
     struct Pop {
         ~Pop() { glPopMatrix(); }
     } pop;
+    // Without computed tangents the view shows the normals alone.
+    const size_t lines = FTangentsU.empty() && FTangentsV.empty() ? 1 : 3;
     for (size_t i = 0; i + 1 < FIndexCount; i += 3) {
         TVector3 p[3], w[3][3];
         for (size_t k = 0; k < 3; ++k) {
             const uint16_t v = CheckedAt(FIndices, i + k);
             p[k] = PlacedVertex(v);
             w[k][0] = CheckedAt(FNormals, CheckedAt(FNormalIndices, i + k));
-            w[k][1] = CheckedAt(FTangentsV, v);
-            w[k][2] = CheckedAt(FTangentsU, v);
+            if (lines == 3) {
+                w[k][1] = CheckedAt(FTangentsV, v);
+                w[k][2] = CheckedAt(FTangentsU, v);
+            }
         }
         static const float colours[3][3] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
         glBegin(GL_LINES);
         for (size_t k = 0; k < 3; ++k)
-            for (size_t line = 0; line < 3; ++line) {
+            for (size_t line = 0; line < lines; ++line) {
                 const TVector3 end = VectorAdd(p[k], Scaled(w[k][line], 2.0f));
                 glColor3fv(colours[line]);
                 glVertex3f(p[k].x, p[k].y, p[k].z);

@@ -10,21 +10,17 @@
 
 #include <cstdlib>
 
-namespace {
-TTextureManager* Textures = nullptr;
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     setenv("DWORP_NO_DIALOGS", "1", 1);
     MessageBox::SetHook(nullptr);
-    Textures = new TTextureManager;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ModelTextureManager = Textures;
+    TTextureManager textures; // fresh, so its event lines do not pile up
+    ModelTextureManager = &textures;
     TAll3DSMesh model;
     model.FTextureDir = "/nonexistent-dworp-fuzz/"; // no texture file is ever found
     model.FFormat = DWORP_MODEL_FORMAT;
@@ -40,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const DworpError&) {
         // Refusals are answers, not faults.
     }
+    ModelTextureManager = nullptr;
     LoadMessages.clear();
     return 0;
 }

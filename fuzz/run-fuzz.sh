@@ -5,6 +5,7 @@
 # Needs a build configured with CC=clang CXX=clang++ -DDWORP_FUZZ=ON in
 # $DWORP_FUZZ_BUILD (default build-fuzz). Crash inputs land in
 # $DWORP_FUZZ_BUILD/crashes/<target>/; copy them to fuzz/regressions/<target>/.
+# Model reader inputs (model_3ds, model_text) go to tests/models/fuzz-regressions/<target>/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${DWORP_FUZZ_BUILD:-$root/build-fuzz}"
@@ -20,7 +21,7 @@ status=0
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   crashes="$build/crashes/$t"
-  mkdir -p "$corpus" "$crashes"
+  mkdir -p "$corpus" "$crashes" "$root/fuzz/regressions/$t"
   echo "== fuzz_$t for ${seconds}s"
   nice -n 15 "$build/bin/fuzz_$t" "$corpus" "$seeds/$t" "$root/fuzz/regressions/$t" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \

@@ -399,6 +399,22 @@ TEST_F(ModelDrawTest, NormalDisplayReplacesTheModel)
         }
     EXPECT_GT(blue, 5);      // the normal lines
     EXPECT_LT(filled, 200);  // not the red square
+
+    // Without tangents the view still shows the normals.
+    TModelManager plain(0);
+    plain.ShowNormals = true;
+    plain.AddFromFile(file);
+    SetUp();
+    glRotatef(60, 1, 0, 0);
+    EXPECT_FALSE(plain.DrawModel("s", false));
+    const TPicture normalsOnly = Read();
+    int blueOnly = 0, green = 0;
+    for (size_t i = 0; i < normalsOnly.rgb.size(); i += 3) {
+        blueOnly += normalsOnly.rgb[i + 2] > 200;
+        green += normalsOnly.rgb[i + 1] > 200;
+    }
+    EXPECT_GT(blueOnly, 5);
+    EXPECT_EQ(green, 0);
 }
 
 } // namespace

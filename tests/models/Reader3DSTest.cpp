@@ -282,6 +282,8 @@ std::vector<BadFile> BadFiles()
         {"VerticesBeforeObject", Write(Vertices(Triangle)), false},
         {"ColourBeforeMaterial", Write(ColourBytes(0xA020, 1, 2, 3)), false},
         {"PivotBeforeNode", Write(TChunk{0xB013, F32(0) + F32(0) + F32(0), {}}), false},
+        {"VertexCountResetBelowFaces",
+            File3DS({}, {Object("o", {Vertices(Triangle), Vertices({}), Faces({{0, 1, 2}})})}), false},
         {"TwoMeshesInOneObject",
             Write(TChunk{0x4000, Str("o"), {TChunk{0x4100, {}, {}}, TChunk{0x4100, {}, {}}}}), false},
         {"TooManyGroups", File3DS({}, {Object("o", {Vertices(Triangle), Faces({{0, 1, 2}}, groups)})}), true},
