@@ -161,6 +161,10 @@ private:
     void CreateRenderingContext();
     void LogOpenGLInfo();
     void ReleaseRenderingContext();
+    // The constructor's last steps: what the loading screen needs.
+    void LoadLoadingScreen();
+    // Saves the lists and frees every service the window game loaded.
+    void ReleaseResources();
 
     void CloseComboWindow(int p, bool storyTexts, float textX, float textY, float starX);
     void EmptyPlaygrounds();
