@@ -58,3 +58,7 @@ void THighScoreList::SetDefaults()
             EntryScores[i] = 1000000;
     }
 }
+
+void THighScoreList::LoadFromFile(const std::string&) {}
+
+void THighScoreList::SaveToFile(const std::string&) const {}

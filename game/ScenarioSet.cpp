@@ -1,6 +1,9 @@
 #include "ScenarioSet.h"
 
-void TDworpScenarioSet::Generate(bool showProgress)
-{
-    Calls.push_back(std::string("Generate ") + (showProgress ? "1" : "0"));
-}
+TDworpScenarioSet::~TDworpScenarioSet() = default;
+
+void TDworpScenarioSet::LoadFromFile(const std::string& FileName) { ReadSettings(FileName); }
+
+void TDworpScenarioSet::ReadSettings(const std::string&) {}
+
+void TDworpScenarioSet::Generate(bool) {}

@@ -1,15 +1,52 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <vector>
 
-// One scenario: scenery, backdrops, fog and reflection map.
+// One scenario: the landscape model with its textures, up to four backdrop
+// pictures, distance fog, the scoreboard, the two-player background, the
+// menu's preview picture and the reflection map of the dworps.
+//
+// LoadFromFile reads the settings and the two pictures the menu and the
+// two-player screen need; Generate builds everything else for play. Both
+// need a current OpenGL context. Only the set generated last may be drawn,
+// because every set shares the scenario texture manager ScenarioTextures.
 class TDworpScenarioSet {
 public:
-    std::string ScenarioName;
+    TDworpScenarioSet() = default;
+    ~TDworpScenarioSet(); // deletes the set's own textures and list
+    TDworpScenarioSet(const TDworpScenarioSet&) = delete;
+    TDworpScenarioSet& operator=(const TDworpScenarioSet&) = delete;
 
-    // Builds the set's textures and scenery for play. Until the loader
-    // exists it records the call ("Generate 1" with progress shown).
-    void Generate(bool showProgress);
-    std::vector<std::string> Calls;
+    // Sides of the backdrop box, in BackdropTextures.
+    enum Side { Front = 0, Left = 1, Right = 2, Top = 3 };
+
+    uint32_t BackdropTextures[4] = {0, 0, 0, 0}; // 0 = no picture for that side
+    uint32_t SceneryList = 0;                    // backdrop and scenery, built by Generate
+    uint32_t PreviewTexture = 0;
+    uint32_t ScoreboardTexture = 0;              // 0 = none
+    uint32_t ReflectionTexture = 0;
+    uint32_t TwoPlayerBackground = 0;            // 0 = none
+    std::string Directory;                       // "data\scenarios\" + the "directory" key
+    std::string DworpMap;
+    std::string DisplayName;
+    std::string ScenarioName;                    // the settings file's name, set by the game
+    std::string Author;
+    bool FogEnabled = false;
+    float FogColor[3] = {0.0f, 0.0f, 0.0f};
+    float FogStart = 0.0f;
+    float FogEnd = 0.0f;
+
+    // Reads the settings file (a game path like "data\scenarios\ice.ini")
+    // and loads the preview and the two-player background. Throws DworpError.
+    void LoadFromFile(const std::string& FileName);
+    // Loads the scoreboard, backdrops and reflection map, refills
+    // ScenarioTextures with the model's textures and compiles SceneryList.
+    // With ShowProgress the menu's loading screen shows the preview first.
+    // Throws DworpError when a required picture can't be loaded.
+    void Generate(bool ShowProgress);
+
+    // Reads only the settings part of LoadFromFile (no GL): what the tests
+    // and the headless tools use.
+    void ReadSettings(const std::string& FileName);
 };
