@@ -17,7 +17,9 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -53,14 +55,6 @@ protected:
         font = std::make_unique<TTexFont>("data\\font.tga", "data\\font.fnt", 1.95f);
         MainFont = font.get();
 
-        // A plain green preview, easy to find on the screen.
-        glGenTextures(1, &greenPreview);
-        glBindTexture(GL_TEXTURE_2D, greenPreview);
-        const unsigned char green[4 * 4 * 3] = {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0,
-            0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0};
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, green);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
 
     static void TearDownTestSuite()
@@ -80,6 +74,20 @@ protected:
         game = std::make_unique<TDworpatron>(nullptr);
         Game = game.get();
         game->FScenarioSets.push_back(std::make_unique<TDworpScenarioSet>());
+        // A plain green preview, easy to find on the screen; the set owns it.
+        const std::vector<unsigned char> green = [] {
+            std::vector<unsigned char> texels;
+            for (int i = 0; i < 16; ++i)
+                texels.insert(texels.end(), {0, 255, 0, 255});
+            return texels;
+        }();
+        glActiveTexture(GL_TEXTURE0);
+        glGenTextures(1, &greenPreview);
+        glBindTexture(GL_TEXTURE_2D, greenPreview);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, green.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         game->FScenarioSets.back()->PreviewTexture = greenPreview;
         game->FScenarioSets.back()->DisplayName = "Green Valley";
         HighScores->SetDefaults();
@@ -131,6 +139,7 @@ protected:
     {
         std::vector<unsigned char> pixels(1024 * 768 * 4);
         glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        SaveForLooking(pixels);
         return pixels;
     }
 
@@ -154,6 +163,22 @@ protected:
         Menu->RenderMenu();
         glFinish();
         return Grab();
+    }
+
+    // With DWORP_MENU_SHOTS set to a directory, every rendering is kept there
+    // as a PPM picture to look at.
+    static void SaveForLooking(const std::vector<unsigned char>& pixels)
+    {
+        const char* dir = std::getenv("DWORP_MENU_SHOTS");
+        if (dir == nullptr)
+            return;
+        static int number = 0;
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::ofstream out(std::string(dir) + "/" + name + "_" + std::to_string(number++) + ".ppm", std::ios::binary);
+        out << "P6\n1024 768\n255\n";
+        for (int y = 767; y >= 0; --y)
+            for (int x = 0; x < 1024; ++x)
+                out.write(reinterpret_cast<const char*>(&pixels[(static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)) * 4]), 3);
     }
 
     static inline GLuint frameBuffer = 0;
@@ -308,11 +333,12 @@ TEST_F(MenuWindowTest, ProgressBarShadesFromRedToTheFillColour)
 {
     const BarCase cases[] = {
         {100, 298, {0, 255, 0}},   // full: green end
-        {50, 148, {128, 128, 0}},  // half: yellow-ish
-        {10, 102, {230, 25, 0}},   // nearly empty: red
+        {50, 198, {130, 125, 0}},  // half: yellow at the end
+        {10, 118, {232, 23, 0}},   // nearly empty: red
     };
     for (const BarCase& c : cases) {
         ClearTo(0, 0, 1);
+        glDisable(GL_CULL_FACE); // as in the frames' overlays
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(0, 1024, 768, 0, -1, 10);
@@ -320,6 +346,7 @@ TEST_F(MenuWindowTest, ProgressBarShadesFromRedToTheFillColour)
         glLoadIdentity();
         TDworpMenu::DrawProgressBar(MakeVector(100, 100, 0.1f), 200, 20, 100, c.value);
         glFinish();
+        Grab();
         const Rgb end = Pixel(c.probeX, 110);
         EXPECT_NEAR(end.R, c.expected.R, 30) << c.value;
         EXPECT_NEAR(end.G, c.expected.G, 30) << c.value;
