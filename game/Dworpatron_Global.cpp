@@ -1,19 +1,34 @@
 #include "Dworpatron_Global.h"
 
+#include "Application.h"
+#include "Dworpatron_FX.h"
 #include "Dworpatron_MainForm.h"
 #include "Error.h"
 #include "FileSystem.h"
-#include "IntroKeys.h"
 #include "GamePaths.h"
+#include "HighScores.h"
 #include "IniFile.h"
+#include "IntroKeys.h"
+#include "LoadingText.h"
+#include "Menu.h"
 #include "MessageBox.h"
+#include "PackageUnit.h"
 #include "ScenarioSet.h"
 #include "Services.h"
+#include "SoundSystem.h"
 #include "Timer.h"
 #include "Window.h"
+#include "gl3ds.h"
+#include "glFont.h"
+#include "glModelManager.h"
+#include "glTextureManager.h"
 #include "htmlLogger.h"
 
 #include <GL/gl.h>
+
+#ifndef GL_RESCALE_NORMAL
+#define GL_RESCALE_NORMAL 0x803A
+#endif
 
 TDworpatron* Game = nullptr;
 TPlayerKeys PlayerKeys[2] = {{37, 39, 40, 38, 13}, {65, 68, 83, 87, 70}};
@@ -51,6 +66,50 @@ void OpenLog()
     });
 }
 
+// The long-lived services a windowed game loads and frees; the globals
+// point into them. Headless games get theirs from CreateServices instead.
+struct GameResources {
+    std::unique_ptr<TTextureManager> textures;
+    std::unique_ptr<TTextureManager> scenarioTextures;
+    std::unique_ptr<TTexFont> mainFont;
+    std::unique_ptr<TTexFont> secondFont;
+    std::unique_ptr<TModelManager> models;
+    std::unique_ptr<THighScoreList> highScores;
+    std::unique_ptr<THighScoreList> storyScores;
+    // Owned by the window in spirit: freed with the game, before the context goes.
+    std::unique_ptr<TDworpMenu> menu;
+    std::unique_ptr<TfmodSoundSystem> sound;
+    std::unique_ptr<TTextParticleSystem> texts[2];
+    std::unique_ptr<TStarParticleSystem> stars[2];
+};
+
+GameResources resources;
+
+template <typename T>
+void Release(std::unique_ptr<T>& slot, T*& global)
+{
+    if (global == slot.get())
+        global = nullptr;
+    slot.reset();
+}
+
+const char* const HighScoreFile = "data\\hiscore.dat";
+const char* const StoryScoreFile = "data\\storyscore.dat";
+
+// A list is written back only when it holds a whole list, so a file that
+// failed to read is left as it was rather than overwritten with blanks.
+void SaveList(std::unique_ptr<THighScoreList>& slot, THighScoreList*& global, const char* fileName)
+{
+    if (slot && slot->EntryScores.size() == 20) {
+        try {
+            slot->SaveToFile(fileName);
+        } catch (const std::exception& error) {
+            MessageBox::Show(Application::Title(), error.what(), MessageBox::Kind::Error);
+        }
+    }
+    Release(slot, global);
+}
+
 void CloseLog()
 {
     MessageBox::SetHook({});
@@ -81,13 +140,50 @@ TDworpatron::TDworpatron(TGLForm* owner) : FForm(owner)
         LogOpenGLInfo();
         FLoadTimer = std::make_unique<Timer>(75, true, [this] { LoadResources(); });
         FReady = false;
+        LoadLoadingScreen();
     } catch (const std::exception& error) {
         // The object never comes into being, so close what it opened.
         Log->LogMessage(error.what());
+        FLoadTimer.reset();
+        ReleaseResources();
         ReleaseRenderingContext();
         CloseLog();
         throw;
     }
+}
+
+void TDworpatron::LoadLoadingScreen()
+{
+    resources.textures = std::make_unique<TTextureManager>();
+    TextureManager = resources.textures.get();
+    TextureManager->AddTexture("data\\textures\\title.jpg", "title", false);
+    TextureManager->AddTexture("data\\language\\" + Language + "\\loading.tga", "loading", false);
+    resources.mainFont = std::make_unique<TTexFont>("data\\font.tga", "data\\font.fnt", 1.95f);
+    MainFont = resources.mainFont.get();
+    resources.menu = std::make_unique<TDworpMenu>();
+    Menu = resources.menu.get();
+    Menu->FVisible = true;
+    Menu->FMainItem = 1;
+}
+
+void TDworpatron::ReleaseResources()
+{
+    FGravityTimer.reset();
+    SaveList(resources.highScores, HighScores, HighScoreFile);
+    SaveList(resources.storyScores, StoryScores, StoryScoreFile);
+    Release(resources.mainFont, MainFont);
+    Release(resources.secondFont, SecondFont);
+    Release(resources.models, ModelManager);
+    Release(resources.textures, TextureManager);
+    Release(resources.scenarioTextures, ScenarioTextures);
+    // The window's components go while the context still holds their textures.
+    FScenarioSets.clear();
+    for (int p = 0; p < 2; ++p) {
+        Release(resources.texts[p], TextParticles[p]);
+        Release(resources.stars[p], StarParticles[p]);
+    }
+    Release(resources.sound, SoundSystem);
+    Release(resources.menu, Menu);
 }
 
 TDworpatron::~TDworpatron()
@@ -96,6 +192,7 @@ TDworpatron::~TDworpatron()
         return;
     Log->LogMessage("Closing game");
     FLoadTimer.reset();
+    ReleaseResources();
     ReleaseRenderingContext();
     if (FullScreen) {
         Log->LogMessage("Restoring display mode");
@@ -156,11 +253,116 @@ void TDworpatron::ReleaseRenderingContext()
 
 void TDworpatron::LoadResources()
 {
+    ShowLoadingText("Initialisiere OpenGL", "Initializing OpenGL", 0);
+    // One pass only, even when a step fails.
     FLoadTimer->SetEnabled(false);
-    // Menu, high score lists, sound, the players' effects.
-    CreateServices();
+
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_RESCALE_NORMAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+
+    LoadStoryMode("data\\storymode.txt");
+
+    ShowLoadingText("Lade Hiscore", "Loading hiscore", 0);
+    Log->LogMessage("Loading HiScore list...");
+    resources.highScores = std::make_unique<THighScoreList>();
+    HighScores = resources.highScores.get();
+    HighScores->LoadFromFile(HighScoreFile);
+    HighScores->HighlightIndex = -1;
+    resources.storyScores = std::make_unique<THighScoreList>();
+    StoryScores = resources.storyScores.get();
+    StoryScores->LoadFromFile(StoryScoreFile);
+    StoryScores->HighlightIndex = -1;
+    StoryScores->Order = 1;
+
+    const auto& arguments = Application::Arguments();
+    if (!arguments.empty() && arguments[0] == "-resetscore") {
+        HighScores->SetDefaults();
+        HighScores->SaveToFile(HighScoreFile);
+        StoryScores->SetDefaults();
+        StoryScores->SaveToFile(StoryScoreFile);
+    }
+
+    Log->LogMessage("Loading textures...");
+    ShowLoadingText("Lade Texturen", "Loading textures", 0);
+    TextureManager->AddTexturesFromDir("data\\textures", "*.jpg", false, "");
+    TextureManager->AddTexturesFromDir("data\\textures", "*.tga", false, "");
+    const std::string languagePackage = "data\\" + Language + ".dat";
+    if (Fs::FileExists(languagePackage)) {
+        TPackage package;
+        package.LoadFromFile(languagePackage);
+        TextureManager->AddTexturesFromPackage(package, "", "");
+    } else {
+        TextureManager->AddTexturesFromDir("data\\language\\" + Language, "*.tga", false, "");
+        TextureManager->AddTexturesFromDir("data\\language\\" + Language, "*.jpg", false, "");
+    }
+
+    resources.scenarioTextures = std::make_unique<TTextureManager>();
+    ScenarioTextures = resources.scenarioTextures.get();
+
+    Log->LogMessage("Loading 3D models...");
+    ShowLoadingText("Lade 3D-Modelle", "Loading 3D models", 0);
+    resources.models = std::make_unique<TModelManager>(1);
+    ModelManager = resources.models.get();
+    ModelManager->TextureDir = "data\\textures";
+    UseModelMaterials = false;
+    ModelManager->AddFromFile("data\\models\\high_dworp_body.3ds");
+    ModelManager->AddFromFile("data\\models\\low_dworp_body.3ds");
+    UseModelMaterials = true;
+    for (const char* name : {"high_dworp_eyes", "low_dworp_eyes", "high_dworp_eyesc", "low_dworp_eyesc", "dworp_black"})
+        ModelManager->AddFromFile(std::string("data\\models\\") + name + ".3ds");
+
+    Log->LogMessage("Loading sounds...");
+    ShowLoadingText("Lade Sounds", "Loading sounds", 0);
+    resources.sound = std::make_unique<TfmodSoundSystem>(false);
+    SoundSystem = resources.sound.get();
+    SoundSystem->LoadSamplesFromDir("data\\sounds", "*.wav");
+    const std::string theme = "data\\sounds\\dworp_theme.mp3";
+    if (FMusic && Fs::FileExists(theme)) {
+        SoundSystem->OpenStream(theme);
+        SoundSystem->PlayStream();
+    }
+
+    Log->LogMessage("Generating fonts...");
+    ShowLoadingText("Erstelle Schriftarten", "Creating fonts", 0);
+    resources.secondFont = std::make_unique<TTexFont>("data\\font2.tga", "data\\font2.fnt", 2.3f);
+    SecondFont = resources.secondFont.get();
+
+    for (int p = 0; p < 2; ++p) {
+        resources.texts[p] = std::make_unique<TTextParticleSystem>();
+        resources.texts[p]->FFont = MainFont;
+        TextParticles[p] = resources.texts[p].get();
+    }
+    for (int p = 0; p < 2; ++p) {
+        resources.stars[p] = std::make_unique<TStarParticleSystem>();
+        StarParticles[p] = resources.stars[p].get();
+    }
+
     FGravityTimer = std::make_unique<Timer>(125, true, [this] { GravityTimerTick(); });
     SetUpPlayState();
     FIntroKeyPoller = KeyboardIntroPoller();
+
+    Log->LogMessage("Enumerating scenarios...");
+    ShowLoadingText("Enumeriere Szenarios", "Enumerating scenarios", 0);
+    const std::vector<std::string> scenarioFiles = Fs::FindFiles("data\\scenarios", "*.ini");
+    if (scenarioFiles.empty())
+        throw DworpError("TDworpatron->Create->There were no scenarios found!Please reinstall the game!");
+    for (const std::string& file : scenarioFiles) {
+        auto set = std::make_unique<TDworpScenarioSet>();
+        TDworpScenarioSet& added = *set;
+        FScenarioSets.push_back(std::move(set));
+        added.LoadFromFile("data\\scenarios\\" + file);
+        added.ScenarioName = file;
+        Log->LogMessage("Scenario found and added : " + file);
+    }
+
+    FScenarioIndex = 0;
+    Log->LogStyled("Startup finished", clBlack, true, true);
+    ShowLoadingText("Alle Daten geladen!", "All data loaded", 0);
     FReady = true;
 }

@@ -177,6 +177,10 @@ private:
     void CreateRenderingContext();
     void LogOpenGLInfo();
     void ReleaseRenderingContext();
+    // The constructor's last steps: what the loading screen needs.
+    void LoadLoadingScreen();
+    // Saves the lists and frees every service the window game loaded.
+    void ReleaseResources();
 
     void DrawReflection(int body);
     void DrawWellView(int p, int x, int y, int width, int height);

@@ -1,47 +1,174 @@
 #include "HighScores.h"
 
+#include "Error.h"
+#include "FileSystem.h"
+#include "TextCodec.h"
+
+#include <fstream>
+
 THighScoreList* HighScores = nullptr;
 THighScoreList* StoryScores = nullptr;
 
 namespace {
+
 constexpr int ListLength = 20;
+const char* const DefaultName = "Herr von Dworpel";
+
+// String tags of the list files.
+constexpr uint8_t TagShort = 0x06;  // 1-byte length, 8-bit text
+constexpr uint8_t TagLong = 0x0C;   // 4-byte length, 8-bit text
+constexpr uint8_t TagUtf8 = 0x14;   // 4-byte length, UTF-8
+constexpr uint8_t TagUtf16 = 0x12;  // 4-byte count of UTF-16 units; read only
+
+class RecordReader {
+public:
+    RecordReader(const std::string& data, const std::string& fileName) : data_(data), fileName_(fileName) {}
+
+    uint8_t Byte() { return static_cast<uint8_t>(Take(1)[0]); }
+
+    uint32_t Word32()
+    {
+        const std::string bytes = Take(4);
+        uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = (value << 8) | static_cast<uint8_t>(bytes[static_cast<size_t>(i)]);
+        return value;
+    }
+
+    std::string Take(uint64_t count)
+    {
+        if (count > data_.size() - pos_)
+            throw InOutError("THighScoreList->LoadFromFile->" + fileName_ + ": read beyond end of file");
+        std::string bytes = data_.substr(pos_, static_cast<size_t>(count));
+        pos_ += static_cast<size_t>(count);
+        return bytes;
+    }
+
+    // A name in the game's 8-bit code page.
+    std::string Name()
+    {
+        const uint8_t tag = Byte();
+        switch (tag) {
+        case TagShort:
+            return Take(Byte());
+        case TagLong:
+            return Take(Word32());
+        case TagUtf8:
+            return TextCodec::Utf8ToCp1252(Take(Word32()));
+        case TagUtf16:
+            return TextCodec::Utf8ToCp1252(Utf16ToUtf8(Take(uint64_t{Word32()} * 2)));
+        default:
+            throw ConvertError("THighScoreList->LoadFromFile->" + fileName_ + ": invalid string tag " +
+                std::to_string(tag));
+        }
+    }
+
+private:
+    static void AppendUtf8(std::string& out, uint32_t cp)
+    {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    static std::string Utf16ToUtf8(const std::string& bytes)
+    {
+        std::string out;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            uint32_t unit = static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
+            if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+                const uint32_t low = static_cast<uint8_t>(bytes[i + 2]) | (static_cast<uint8_t>(bytes[i + 3]) << 8);
+                if (low >= 0xDC00 && low < 0xE000) {
+                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                    i += 2;
+                }
+            }
+            AppendUtf8(out, unit);
+        }
+        return out;
+    }
+
+    const std::string& data_;
+    const std::string& fileName_;
+    size_t pos_ = 0;
+};
+
+void PutWord32(std::string& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-int32_t THighScoreList::FindRank(int32_t score) const
+void PutName(std::string& out, const std::string& name)
+{
+    bool ascii = true;
+    for (const char c : name)
+        ascii = ascii && static_cast<uint8_t>(c) < 0x80;
+    if (ascii && name.size() <= 255) {
+        out += static_cast<char>(TagShort);
+        out += static_cast<char>(name.size());
+        out += name;
+    } else if (ascii) {
+        out += static_cast<char>(TagLong);
+        PutWord32(out, static_cast<uint32_t>(name.size()));
+        out += name;
+    } else {
+        const std::string utf8 = TextCodec::Cp1252ToUtf8(name);
+        out += static_cast<char>(TagUtf8);
+        PutWord32(out, static_cast<uint32_t>(utf8.size()));
+        out += utf8;
+    }
+}
+
+} // namespace
+
+int32_t THighScoreList::FindRank(int32_t Score) const
 {
     int32_t rank = -1;
     const auto count = static_cast<int32_t>(EntryScores.size());
     if (Order == 0) {
         for (int32_t i = 0; i < count; ++i)
-            if (score > EntryScores[i])
+            if (Score > EntryScores[i])
                 rank = i;
     } else if (Order == 1) {
         for (int32_t i = count - 1; i >= 0; --i)
-            if (score < EntryScores[i])
+            if (Score < EntryScores[i])
                 rank = i;
     }
     return rank;
 }
 
-void THighScoreList::InsertScore(int32_t score, const std::string& name)
+void THighScoreList::InsertScore(int32_t Score, const std::string& Name)
 {
     int32_t index = -1;
     if (Order == 0) {
         for (int32_t i = 0; i < static_cast<int32_t>(EntryScores.size()); ++i)
-            if (EntryScores[i] < score) {
+            if (EntryScores[i] < Score) {
                 index = i;
                 break;
             }
     } else if (Order == 1) {
-        index = FindRank(score);
+        index = FindRank(Score);
     }
     if (index < 0)
         return;
     // The list keeps its length: the last entry drops out.
     const size_t length = EntryScores.size();
     EntryNames.resize(length);
-    EntryNames.insert(EntryNames.begin() + index, name);
-    EntryScores.insert(EntryScores.begin() + index, score);
+    EntryNames.insert(EntryNames.begin() + index, Name);
+    EntryScores.insert(EntryScores.begin() + index, Score);
     EntryNames.resize(length);
     EntryScores.resize(length);
     HighlightIndex = index;
@@ -49,7 +176,7 @@ void THighScoreList::InsertScore(int32_t score, const std::string& name)
 
 void THighScoreList::SetDefaults()
 {
-    EntryNames.assign(ListLength, "Herr von Dworpel");
+    EntryNames.assign(ListLength, DefaultName);
     EntryScores.resize(ListLength);
     for (int i = 0; i < ListLength; ++i) {
         if (Order == 0)
@@ -59,6 +186,33 @@ void THighScoreList::SetDefaults()
     }
 }
 
-void THighScoreList::LoadFromFile(const std::string&) {}
+void THighScoreList::LoadFromFile(const std::string& FileName)
+{
+    const std::string path = Fs::ResolvePath(FileName);
+    if (!Fs::FileExists(path))
+        throw InOutError("THighScoreList->LoadFromFile->" + FileName + " not found!");
+    const std::string data = Fs::ReadFile(path);
+    RecordReader reader(data, FileName);
+    std::vector<std::string> names(ListLength);
+    std::vector<int32_t> scores(ListLength);
+    for (int i = 0; i < ListLength; ++i) {
+        names[static_cast<size_t>(i)] = reader.Name();
+        scores[static_cast<size_t>(i)] = static_cast<int32_t>(reader.Word32());
+    }
+    EntryNames = std::move(names);
+    EntryScores = std::move(scores);
+}
 
-void THighScoreList::SaveToFile(const std::string&) const {}
+void THighScoreList::SaveToFile(const std::string& FileName) const
+{
+    std::string data;
+    for (size_t i = 0; i < ListLength; ++i) {
+        PutName(data, i < EntryNames.size() ? EntryNames[i] : std::string());
+        PutWord32(data, static_cast<uint32_t>(i < EntryScores.size() ? EntryScores[i] : 0));
+    }
+    std::ofstream file(Fs::ResolvePath(FileName), std::ios::binary | std::ios::trunc);
+    file.write(data.data(), static_cast<std::streamsize>(data.size()));
+    file.close();
+    if (!file)
+        throw InOutError("THighScoreList->SaveToFile->" + FileName + " could not be written!");
+}
