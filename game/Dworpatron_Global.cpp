@@ -205,6 +205,15 @@ TDworpatron::~TDworpatron()
 void TDworpatron::ReadSettings()
 {
     const GameSettings settings = ReadGameSettings(IniFile::Load(GamePaths::SettingsFile()));
+    ApplySettings(settings);
+    if (FullScreen)
+        SetFullScreen(settings.Width, settings.Height, settings.Bpp, settings.Freq);
+    else
+        FForm->Window().SetClientSize(settings.Width, settings.Height);
+}
+
+void TDworpatron::ApplySettings(const GameSettings& settings)
+{
     FullScreen = settings.FullScreen;
     FMusic = settings.Music;
     PlayerKeys[0] = settings.Keys[0];
@@ -212,10 +221,6 @@ void TDworpatron::ReadSettings()
     Language = settings.Language;
     DetailSP = settings.DetailSP;
     DetailMP = settings.DetailMP;
-    if (FullScreen)
-        SetFullScreen(settings.Width, settings.Height, settings.Bpp, settings.Freq);
-    else
-        FForm->Window().SetClientSize(settings.Width, settings.Height);
 }
 
 void TDworpatron::SetFullScreen(uint16_t width, uint16_t height, uint16_t depth, uint16_t frequency)

@@ -81,6 +81,8 @@ public:
 
     // Start-up and settings.
     void ReadSettings();
+    // Everything of the settings but the display mode: keys, language, detail, music.
+    void ApplySettings(const GameSettings& settings);
     void SetFullScreen(uint16_t width, uint16_t height, uint16_t depth, uint16_t frequency);
     void LoadResources();
 

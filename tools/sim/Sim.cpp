@@ -2,6 +2,9 @@
 
 #include "Dworpatron_FX.h"
 #include "Dworpatron_Global.h"
+#include "Error.h"
+#include "FileSystem.h"
+#include "IniFile.h"
 #include "Menu.h"
 #include "Random.h"
 #include "ScenarioSet.h"
@@ -196,6 +199,17 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
         if (command == "seed") {
             w.ExpectCount(2, 2);
             Rng::SetSeed(static_cast<uint32_t>(w.Integer(1, 0, std::numeric_limits<uint32_t>::max())));
+        } else if (command == "settings") {
+            // A dworp.ini as the game reads it at start-up, display mode aside.
+            const size_t start = line.find("settings") + 8;
+            const size_t first = line.find_first_not_of(" \t", start);
+            const size_t last = line.find_last_not_of(" \t\r");
+            if (first == std::string::npos)
+                w.Fail("'settings' needs a file name");
+            const std::string file = line.substr(first, last - first + 1);
+            if (!Fs::FileExists(file))
+                throw InOutError("Settings file " + file + " not found");
+            g.ApplySettings(ReadGameSettings(IniFile::Load(Fs::ResolvePath(file))));
         } else if (command == "twoplayer") {
             w.ExpectCount(2, 2);
             TwoPlayer = w.Integer(1, 0, 1) == 1;
