@@ -114,6 +114,13 @@ bool TModelManager::DrawModel(const std::string& Name, bool AutoLoad)
         if (index < 0)
             return false;
     }
+    return DrawModelAt(index);
+}
+
+bool TModelManager::DrawModelAt(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= FModels.size())
+        return false;
     TAll3DSMesh& model = *FModels[static_cast<size_t>(index)];
     if (ShowNormals) {
         model.DrawNormals();

@@ -28,6 +28,9 @@ public:
     void AddFromPackage(const std::string& FileName, TPackage& Package);
     // True when the model was drawn through the render mode.
     bool DrawModel(const std::string& Name, bool AutoLoad);
+    // DrawModel of a model found once with IndexOf, for drawing every frame
+    // without a name lookup; an index out of range draws nothing.
+    bool DrawModelAt(int index);
 
     // Index of the first model entered under Name ignoring case; -1 for none.
     int IndexOf(const std::string& Name) const;

@@ -27,6 +27,9 @@ public:
     void AddText(const std::string& text, TVector3 position, TVector3 velocity);
     // Ages and moves every text, then drops those whose life is over.
     void Update(float units);
+    // Every text in the current model-view, fading with its life, over
+    // whatever the scene drew there. Needs a GL context; no font, no texts.
+    void Draw();
 };
 
 struct TStarParticle {
@@ -46,6 +49,9 @@ public:
     // A ring of count stars around position, turned by a random angle.
     void Emit(TVector3 position, int32_t count, bool black);
     void Update(float units);
+    // Every star as a turned, additively blended quad of the main texture
+    // manager's "star0".."star5", over whatever the scene drew there.
+    void Draw();
 };
 
 extern TTextParticleSystem* TextParticles[2];

@@ -144,6 +144,9 @@ public:
     // while drawing each well, FadeBanner, then after measuring FFrameTime
     // AdvanceSinglePlayerFrame or AdvanceTwoPlayerFrame.
     void AnimateCells(TPlayGround& playground);
+    // One resting dworp's share of AnimateCells; false when it has just
+    // vanished and its cell is empty now.
+    bool AnimateCell(TCell& cell);
     void FadeBanner();
     void AdvanceSinglePlayerFrame();
     void AdvanceTwoPlayerFrame();
@@ -157,6 +160,19 @@ public:
     // the start fall speed. No window or GL needed.
     void SetUpPlayState();
 
+    // Drawing (PlaygroundDrawing.cpp, Frames.cpp); needs a current GL context.
+    // A well's dworps, pair, next pair and the scenery in the current
+    // model-view, animating the cells as AnimateCells does.
+    void DrawPlayground(TPlayGround& playground, TFallingPair pair, const uint8_t (&next)[2]);
+    // Colour index 0..4 (cell colour - 1) or 5 black, at the model-view's origin.
+    void DrawDworp(int colourIndex, bool closedEyes);
+    // One frame's picture in a client area of width × height, not presented;
+    // it animates the cells and fades the banner like the frame around it.
+    void DrawSinglePlayerScene(int width, int height);
+    void DrawTwoPlayerScene(int width, int height);
+    // The set FScenarioIndex names, or null.
+    TDworpScenarioSet* CurrentScenarioSet() const;
+
 private:
     void CreateRenderingContext();
     void LogOpenGLInfo();
@@ -165,6 +181,12 @@ private:
     void LoadLoadingScreen();
     // Saves the lists and frees every service the window game loaded.
     void ReleaseResources();
+
+    void DrawReflection(int body);
+    void DrawWellView(int p, int x, int y, int width, int height);
+    void DrawSinglePlayerHud();
+    void DrawTwoPlayerHud();
+    void DrawBanner();
 
     void CloseComboWindow(int p, bool storyTexts, float textX, float textY, float starX);
     void EmptyPlaygrounds();
@@ -194,3 +216,9 @@ extern TTextureManager* ScenarioTextures;
 // The first font draws all on-screen text; the second is loaded for the screens that ask for it.
 extern TTexFont* MainFont;
 extern TTexFont* SecondFont;
+
+// The dworps' colours by colour index 0..4, and the names of indices 0..5.
+extern const uint8_t DworpColours[5][3];
+extern const char* const DworpColourNames[6];
+// Light 0 of the 3-D scene, placed under the current model-view.
+void SetUpSceneLight();

@@ -12,23 +12,28 @@ using RuleMath::Single;
 void TDworpatron::AnimateCells(TPlayGround& playground)
 {
     for (auto& column : playground)
-        for (TCell& cell : column) {
-            if (cell.Colour == 0)
-                continue;
-            // Eyes close with a chance of 1 in 1000 per frame, for 0.8 to 2.4 seconds.
-            if (cell.Blink > 0.0f)
-                cell.Blink = Single(cell.Blink - FFrameTime * 0.025);
-            else if (Rng::Random(10000) < 10)
-                cell.Blink = static_cast<float>(Rng::Random(5) + 2);
-            // A cleared dworp shrinks over one second, then its cell is empty.
-            if (cell.Vanish >= 0.01) {
-                cell.Vanish = Single(cell.Vanish - FFrameTime * 0.01);
-                if (cell.Vanish <= 0.01) {
-                    cell.Vanish = 0.0f;
-                    cell.Colour = 0;
-                }
-            }
+        for (TCell& cell : column)
+            if (cell.Colour != 0)
+                AnimateCell(cell);
+}
+
+bool TDworpatron::AnimateCell(TCell& cell)
+{
+    // Eyes close with a chance of 1 in 1000 per frame, for 0.8 to 2.4 seconds.
+    if (cell.Blink > 0.0f)
+        cell.Blink = Single(cell.Blink - FFrameTime * 0.025);
+    else if (Rng::Random(10000) < 10)
+        cell.Blink = static_cast<float>(Rng::Random(5) + 2);
+    // A cleared dworp shrinks over one second, then its cell is empty.
+    if (cell.Vanish >= 0.01) {
+        cell.Vanish = Single(cell.Vanish - FFrameTime * 0.01);
+        if (cell.Vanish <= 0.01) {
+            cell.Vanish = 0.0f;
+            cell.Colour = 0;
+            return false;
         }
+    }
+    return true;
 }
 
 void TDworpatron::FadeBanner()

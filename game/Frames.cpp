@@ -1,11 +1,23 @@
+// The game's frames: the picture of one or two wells with their effects
+// and head-up display, then the advance of everything that takes time.
 #include "Dworpatron_Global.h"
 
 #include "Clock.h"
+#include "Dworpatron_FX.h"
 #include "Dworpatron_MainForm.h"
 #include "Menu.h"
+#include "ScenarioSet.h"
 #include "Window.h"
+#include "glFont.h"
+#include "glMath.h"
+#include "glTextureManager.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -16,27 +28,80 @@ float FrameTimeSince(int64_t start)
     return static_cast<float>(static_cast<double>(Clock::Counter() - start) / static_cast<double>(frequency) * 100.0);
 }
 
-void ClearScreen()
+// The camera of every well: the playground's top row 6 units above the eye
+// line, 20 units in front of it.
+void PlaceCamera(double aspect)
 {
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gluPerspective(45.0, aspect, 1.0, 256.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 6.0f, -20.0f);
 }
+
+// The head-up display's virtual screen: 640 × 480, y downwards.
+void BeginHud()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, 640.0, 480.0, 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3f(1.0f, 1.0f, 1.0f);
+}
+
+void BlendNormally()
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+bool German() { return Language == "Deutsch"; }
+
+// Label and number in a buffer kept from frame to frame, so that the
+// texts of a frame allocate nothing once the buffers have grown.
+const std::string& Labelled(std::string& buffer, const char* label, long long number)
+{
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%lld", number);
+    buffer.assign(label);
+    buffer.append(digits);
+    return buffer;
+}
+
+std::string scoreText[2];
+std::string levelText[2];
+std::string nameLine;
+
+const float White[3] = {1.0f, 1.0f, 1.0f};
+
+void DrawScoreLines(int32_t score, int32_t level, float x, float y, float levelY, std::string& scoreBuffer,
+    std::string& levelBuffer)
+{
+    if (!MainFont)
+        return;
+    MainFont->DrawText(Labelled(scoreBuffer, German() ? "Punkte : " : "Score : ", score), {x, y, 0.1f}, White, 1.0f,
+        1.2f, true);
+    BlendNormally();
+    MainFont->DrawText(Labelled(levelBuffer, "Level : ", level), {x, levelY, 0.1f}, White, 1.0f, 1.2f, true);
+    BlendNormally();
+}
+
+// Nearest whole number, halves to the even one.
+int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 } // namespace
 
-// Until the scene and the menu are drawn, a frame clears the screen where
-// they will be drawn; the game state advances exactly as it will then.
 void TDworpatron::DrawSinglePlayerFrame()
 {
     if (Menu->FVisible) {
-        ClearScreen();
-        FForm->Window().SwapBuffers();
+        Menu->RenderMenu();
         return;
     }
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     const int64_t start = Clock::Counter();
-    ClearScreen();
-    AnimateCells(FPlayground[0]);
-    FadeBanner();
+    int width = 0, height = 0;
+    FForm->Window().ClientSize(width, height);
+    DrawSinglePlayerScene(width, height);
     FForm->Window().SwapBuffers();
     FFrameTime = FrameTimeSince(start);
     AdvanceSinglePlayerFrame();
@@ -45,16 +110,192 @@ void TDworpatron::DrawSinglePlayerFrame()
 void TDworpatron::DrawTwoPlayerFrame()
 {
     if (Menu->FVisible) {
-        ClearScreen();
-        FForm->Window().SwapBuffers();
+        Menu->RenderMenu();
         return;
     }
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     const int64_t start = Clock::Counter();
-    ClearScreen();
-    AnimateCells(FPlayground[1]);
-    AnimateCells(FPlayground[0]);
-    FadeBanner();
+    int width = 0, height = 0;
+    FForm->Window().ClientSize(width, height);
+    DrawTwoPlayerScene(width, height);
     FForm->Window().SwapBuffers();
     FFrameTime = FrameTimeSince(start);
     AdvanceTwoPlayerFrame();
+}
+
+void TDworpatron::DrawSinglePlayerScene(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // A minimised window has no height; its picture is never seen.
+    PlaceCamera(height > 0 ? static_cast<double>(width) / static_cast<double>(height) : 1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SetUpSceneLight();
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glPushMatrix();
+    DrawPlayground(FPlayground[0], FPair[0], FNextColours[0]);
+    glPopMatrix();
+    glDisable(GL_LIGHTING);
+    glPushMatrix();
+    glTranslatef(-2.5f, 0.0f, 0.0f);
+    TextParticles[0]->Draw();
+    StarParticles[0]->Draw();
+    glPopMatrix();
+    BeginHud();
+    DrawSinglePlayerHud();
+}
+
+void TDworpatron::DrawSinglePlayerHud()
+{
+    const TDworpScenarioSet* set = CurrentScenarioSet();
+    const uint32_t scoreboard = set ? set->ScoreboardTexture : 0;
+    if (FStory.Active) {
+        if (scoreboard != 0)
+            TextureManager->DrawTextureID(scoreboard, 475, 385, 0, 145, 45);
+        BlendNormally();
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.1f);
+        TextureManager->DrawTextureSized("stopwatch", 485, 390, 0, 16, 16);
+        Menu->DrawProgressBar(MakeVector(510, 392, 0.1f), 90, 12, FStory.TimeLimit, FStory.TimeLeft);
+        TextureManager->DrawTextureSized("dworp", 485, 408, 0, 16, 16);
+        Menu->DrawProgressBar(MakeVector(510, 410, 0.1f), 90, 12, static_cast<float>(FStory.DworpsGoal),
+            static_cast<float>(FStory.DworpsLeft));
+    }
+    if (scoreboard != 0)
+        TextureManager->DrawTextureID(scoreboard, 475, 430, 0, 145, 45);
+    BlendNormally();
+    DrawScoreLines(FScore[0], FLevel, 485, 433, 450, scoreText[0], levelText[0]);
+    DrawBanner();
+    FadeBanner();
+
+    BlendNormally();
+    if (GameOver) {
+        TextureManager->DrawTextureCentered("gameover", 320, 200, 1, 1);
+        if (EnteringName) {
+            TextureManager->DrawTextureCentered("entername", 320, 250, 1, 1);
+            nameLine.assign(NameText);
+            nameLine.push_back('_');
+            if (MainFont)
+                MainFont->DrawText(nameLine, {220.0f, 280.0f, 0.1f}, White, 1.0f, 2.0f, true);
+        } else if (!FStory.Active) {
+            TextureManager->DrawTextureCentered("nohiscore", 320, 280, 1, 1);
+        }
+    } else if (Paused) {
+        TextureManager->DrawTextureCentered("pause", 320, 200, 1, 1);
+    }
+    glDisable(GL_BLEND);
+    glCullFace(GL_BACK);
+
+    if (FStory.LevelDone) {
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glColor4f(0.0f, 0.0f, 0.0f, FStory.FadeAlpha);
+        glBegin(GL_QUADS);
+        glVertex3f(0, 480, 1);
+        glVertex3f(0, 0, 1);
+        glVertex3f(640, 0, 1);
+        glVertex3f(640, 480, 1);
+        glEnd();
+        glDisable(GL_BLEND);
+    }
+}
+
+// The level-up banner fades in and out around FBannerFade = 0.
+void TDworpatron::DrawBanner()
+{
+    if (!(FBannerFade > -1.0f) || GameOver)
+        return;
+    BlendNormally();
+    const float alpha = FBannerFade > 0.0f ? 1.0f - FBannerFade : 1.0f + FBannerFade;
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    TextureManager->DrawTextureCentered(FBannerTexture, 320, 240, 1, 1);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glDisable(GL_BLEND);
+}
+
+void TDworpatron::DrawTwoPlayerScene(int width, int height)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Both wells in square pictures side by side, between bands at the top and bottom.
+    const int y = RoundEven(height * 0.1);
+    const int viewHeight = height - RoundEven(height * 0.2);
+    DrawWellView(1, width / 2, y, width / 2, viewHeight);
+    DrawWellView(0, 0, y, width / 2, viewHeight);
+    glCullFace(GL_FRONT);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+    BeginHud();
+    DrawTwoPlayerHud();
+    glViewport(0, 0, width, height);
+}
+
+void TDworpatron::DrawWellView(int p, int x, int y, int width, int height)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glViewport(x, y, width, height);
+    PlaceCamera(1.0);
+    DrawPlayground(FPlayground[p], FPair[p], FNextColours[p]);
+    glDisable(GL_LIGHTING);
+    glPushMatrix();
+    glTranslatef(-2.5f, 0.0f, 0.0f);
+    TextParticles[p]->Draw();
+    StarParticles[p]->Draw();
+    glPopMatrix();
+    glEnable(GL_CULL_FACE);
+}
+
+void TDworpatron::DrawTwoPlayerHud()
+{
+    const TDworpScenarioSet* set = CurrentScenarioSet();
+    if (const uint32_t background = set ? set->TwoPlayerBackground : 0; background != 0) {
+        glEnable(GL_TEXTURE_2D);
+        // The picture repeated across the top band and mirrored into the bottom one.
+        TextureManager->DrawTextureIDPart(background, 0, 0, 0, 640, 49, 0, 13, 0, 1);
+        TextureManager->DrawTextureIDPart(background, 0, 431, 0, 640, 49, 0, 13, 0, -1);
+    }
+
+    // The seam between the wells: black on the middle line, fading out to each side.
+    BlendNormally();
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glColor4f(0, 0, 0, 0);
+    glVertex3f(312, 480, 0.1f);
+    glVertex3f(312, 0, 0.1f);
+    glColor4f(0, 0, 0, 1);
+    glVertex3f(320, 0, 0.1f);
+    glVertex3f(320, 480, 0.1f);
+    glVertex3f(320, 480, 0.1f);
+    glVertex3f(320, 0, 0.1f);
+    glColor4f(0, 0, 0, 0);
+    glVertex3f(328, 0, 0.1f);
+    glVertex3f(328, 480, 0.1f);
+    glEnd();
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+
+    BlendNormally();
+    DrawScoreLines(FScore[0], FLevel, 20, 440, 455, scoreText[0], levelText[0]);
+    DrawScoreLines(FScore[1], FLevel, 340, 440, 455, scoreText[1], levelText[1]);
+    DrawBanner();
+    FadeBanner();
+
+    BlendNormally();
+    if (GameOver) {
+        // "playerwin" holds both results, one above the other.
+        glEnable(GL_TEXTURE_2D);
+        if (Loser == 0)
+            TextureManager->DrawTexturePartCentered("playerwin", 320, 240, 1, 512, 42.5f, 0, 1, 0, 0.5f);
+        else if (Loser == 1)
+            TextureManager->DrawTexturePartCentered("playerwin", 320, 240, 1, 512, 42.5f, 0, 1, 0.5f, 1);
+    } else if (Paused) {
+        TextureManager->DrawTextureCentered("pause", 320, 200, 1, 1);
+    }
+    glDisable(GL_BLEND);
+    glCullFace(GL_BACK);
 }

@@ -6,7 +6,5 @@ void ShowLoadingText(const std::string& German, const std::string& English, uint
 {
     if (!Menu)
         return;
-    (void)German;
-    (void)English;
-    (void)Preview;
+    Menu->DrawLoadingScreen({German, English}, Preview);
 }

@@ -1,10 +1,147 @@
 #include "Menu.h"
 
+#include "Application.h"
+#include "Dworpatron_Global.h"
+#include "HighScores.h"
+#include "RuleMath.h"
+#include "VirtualKeys.h"
+
 TDworpMenu* Menu = nullptr;
 
-void TDworpMenu::HandleKey(uint16_t key) { Calls.push_back("HandleKey " + std::to_string(key)); }
+namespace Vk = VirtualKeys;
 
-void TDworpMenu::ShowScenarioScreen(bool loading)
+namespace {
+
+constexpr int LastMainItem = 5;
+constexpr int LastNewGameItem = 4;
+constexpr int DifficultyCount = 3;
+constexpr int StartLevelCount = 6;
+
+// "continue" is only listed while a game can be continued.
+int FirstMainItem() { return GameInProgress ? 0 : 1; }
+
+template <typename T>
+T Wrapped(int value, int count)
 {
-    Calls.push_back(std::string("ShowScenarioScreen ") + (loading ? "1" : "0"));
+    if (count <= 0)
+        return 0;
+    return static_cast<T>(((value % count) + count) % count);
+}
+
+void StartStoryRun()
+{
+    Game->FStory.TimeLeft = 0.0f;
+    Game->FStory.LevelIndex = -1;
+    Game->FStory.Score = 0.0f;
+    Game->StartNewLevelStoryMode();
+}
+
+} // namespace
+
+void TDworpMenu::HandleKey(uint16_t key)
+{
+    if (FScreen == 0) {
+        switch (key) {
+        case Vk::Return:
+            switch (FMainItem) {
+            case 0:
+                FVisible = false;
+                break;
+            case 1:
+                TwoPlayer = false;
+                FScreen = 1;
+                break;
+            case 2:
+                StartStoryRun();
+                FVisible = false;
+                break;
+            case 3:
+                TwoPlayer = true;
+                FScreen = 1;
+                break;
+            case 4:
+                FScreen = 2;
+                break;
+            case 5:
+                Application::Terminate(0);
+                break;
+            default:
+                break;
+            }
+            return;
+        case Vk::Up:
+            if (--FMainItem < FirstMainItem())
+                FMainItem = LastMainItem;
+            break;
+        case Vk::Down:
+            if (++FMainItem > LastMainItem)
+                FMainItem = FirstMainItem();
+            break;
+        case Vk::Char('E'):
+            FScreen = 3;
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (FScreen == 1) {
+        switch (key) {
+        case Vk::Up:
+            FNewGameItem = Wrapped<int8_t>(FNewGameItem - 1, LastNewGameItem + 1);
+            break;
+        case Vk::Down:
+            FNewGameItem = Wrapped<int8_t>(FNewGameItem + 1, LastNewGameItem + 1);
+            break;
+        case Vk::Left:
+        case Vk::Right: {
+            const int step = key == Vk::Left ? -1 : 1;
+            if (FNewGameItem == 0)
+                Game->FScenarioIndex = Wrapped<int32_t>(Game->FScenarioIndex + step,
+                                                        static_cast<int>(Game->FScenarioSets.size()));
+            else if (FNewGameItem == 1)
+                FDifficulty = Wrapped<int8_t>(FDifficulty + step, DifficultyCount);
+            else if (FNewGameItem == 2)
+                FStartLevel = Wrapped<int8_t>(FStartLevel + step, StartLevelCount);
+            break;
+        }
+        case Vk::Return:
+            if (FNewGameItem == 1) {
+                FDifficulty = Wrapped<int8_t>(FDifficulty + 1, DifficultyCount);
+            } else if (FNewGameItem == 2) {
+                FStartLevel = Wrapped<int8_t>(FStartLevel + 1, StartLevelCount);
+            } else if (FNewGameItem == 3) {
+                Game->NewGame(FStartLevel, FDifficulty);
+                Game->FStory.Active = false;
+                FVisible = false;
+                return;
+            } else if (FNewGameItem == 4) {
+                FScreen = 0;
+            }
+            break;
+        case Vk::Escape:
+            FScreen = 0;
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (FScreen == 2) {
+        if (key == Vk::Return || key == Vk::Escape) {
+            FScreen = 0;
+            HighScores->HighlightIndex = -1;
+            StoryScores->HighlightIndex = -1;
+        }
+    }
+
+    if (FScreen == 3 && key == Vk::Return) {
+        FScreen = 0;
+        StoryScores->HighlightIndex = -1;
+        GameInProgress = false;
+        EnteringName = false;
+        StoryScores->InsertScore(static_cast<int32_t>(RuleMath::Round(Game->FStory.Score)), NameText);
+        FVisible = true;
+        FScreen = 2;
+    }
 }

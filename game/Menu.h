@@ -1,28 +1,57 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
-// The game's menu. Its pages, drawing and key handling are still to come;
-// for now it holds the state the rules read and write and records the
-// calls it receives, so the rules already call it where they will.
+#include "glMath.h"
+
+// The game's menu: four full-screen pages drawn over the title picture in a
+// virtual screen of 1024 x 768 units, driven by the arrow keys, Enter and
+// Escape. It also draws the loading, story level and story-end screens and
+// the high score page. Key handling needs no GL; the Draw methods do.
 class TDworpMenu {
 public:
-    int8_t FNewGameItem = 0;
-    int8_t FDifficulty = 0;
-    int8_t FStartLevel = 0;
-    bool FStoryEntryQualifies = false;
-    int32_t FScreen = 0; // 0 main, 1 new game, 2 high scores, 3 story end
-    int32_t FMainItem = 1;
+    int8_t FNewGameItem = 0;           // selected row of the new-game page, 0..4
+    int8_t FDifficulty = 0;            // 0 easy, 1 middle, 2 hard
+    int8_t FStartLevel = 0;            // 0..5
+    bool FStoryEntryQualifies = false; // the finished story run may enter the story list
+    int32_t FScreen = 0;               // 0 main, 1 new game, 2 high scores, 3 story end
+    int32_t FMainItem = 1;             // selected row of the main menu, 0..5
     bool FVisible = true;
 
+    // One complete menu frame, presented.
+    void RenderMenu();
+    // Acts on one key press (virtual-key code).
     void HandleKey(uint16_t key);
+
+    void DrawMainMenu();
+    void DrawNewGameMenu();
+    void DrawHighScores();
+    void DrawStoryEnd();
+
+    // A band centred on the line y = Y that brightens towards its edges.
+    static void DrawHighlightBar(float y, float height, float width, float x, float z);
+    // A framed bar filled to value / max, shading from red to green.
+    static void DrawProgressBar(const TVector3& position, float width, float height, float max, float value);
+
+    // One frame of the loading screen; texts are German first, English
+    // second; preview is a GL texture name, 0 for none.
+    void DrawLoadingScreen(const std::array<std::string, 2>& texts, uint32_t preview);
     // The story level's loading screen (true) or its start screen (false).
     void ShowScenarioScreen(bool loading);
 
-    // Calls received, one line each ("HandleKey 13", "ShowScenarioScreen 1").
-    std::vector<std::string> Calls;
+private:
+    // The 1024 x 768 virtual screen, (0, 0) top-left, y downwards.
+    static void SetMenuProjection();
+    // The common background of the loading and story level screens.
+    static void DrawScreenBackground();
+    static void PresentFrame();
 };
 
 extern TDworpMenu* Menu;
+
+// "m:s'ms" for a time in milliseconds (rounded to whole milliseconds).
+std::string StoryTimeText(double ms);
+// "m:s" for a time in milliseconds, as on the high score page.
+std::string ScoreTimeText(double ms);

@@ -91,7 +91,6 @@ TEST_F(StoryTest, LevelStartShowsLoadsThenWaits)
         return IntroKey::Enter;
     };
     game->StartNewLevelStoryMode();
-    EXPECT_EQ(Menu->Calls, (std::vector<std::string>{"ShowScenarioScreen 1", "ShowScenarioScreen 0"}));
     EXPECT_EQ(b.Calls, std::vector<std::string>{"Generate 0"});
     EXPECT_EQ(order.size(), 1u);
     EXPECT_EQ(game->FScenarioIndex, 1);
