@@ -1,0 +1,46 @@
+# A single-player game started from the menu with the keyboard: the falling
+# pair moves down the well while the scenery stands still.
+source "$(dirname "$0")/lib.sh"
+
+game="$scratch/game"
+make_game_dir "$game"
+"$game/dworpatron" 2>"$scratch/stderr" &
+pid=$!
+id=$(wait_window "$pid") || { fail "window appears"; cat "$scratch/stderr"; finish; }
+# The caption shows the frame rate once the data is loaded.
+check "game ready" wait_caption "$id" '^[0-9]+fps$'
+
+press() {
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  for key in "$@"; do xdotool key "$key"; sleep 0.3; done
+}
+shot() {
+  import -window "$id" "$1"
+  [ -n "${DWORP_E2E_SHOTS:-}" ] && cp "$1" "$DWORP_E2E_SHOTS/" || true
+}
+# Pixels that differ between two screenshots within a region WxH+X+Y.
+differing() {
+  compare -metric AE -fuzz 8% "$1[$3]" "$2[$3]" null: 2>&1 | sed 's/ .*//' || true
+}
+
+shot "$scratch/menu.png"
+# Main menu: "new game"; new-game page: down to "start game".
+press Return Down Down Down Return
+sleep 1.5
+shot "$scratch/play1.png"
+sleep 1.5
+shot "$scratch/play2.png"
+
+well="240x540+280+0"
+left="120x600+0+0"
+moved=$(differing "$scratch/play1.png" "$scratch/play2.png" "$well")
+still=$(differing "$scratch/play1.png" "$scratch/play2.png" "$left")
+menu_gone=$(differing "$scratch/menu.png" "$scratch/play1.png" "$left")
+echo "well: $moved pixels changed; left of it: $still; against the menu: $menu_gone"
+check "the menu gave way to the game" test "${menu_gone%.*}" -gt 20000
+check "the falling pair moved" test "${moved%.*}" -gt 300
+check "the scenery stood still" test "${still%.*}" -lt 700
+
+close_window "$id" "$pid"
+check "game closes with 0 (got $closed_rc)" test "$closed_rc" = 0
+finish
