@@ -167,10 +167,13 @@ TEST_F(MenuKeyTest, SingleScenarioStaysSelected)
 
 TEST_F(MenuKeyTest, StartGameStartsTheChosenGameAndHidesTheMenu)
 {
+    TDworpScenarioSet& second = AddSet("b.ini");
     game->FStory.Active = true;
-    // Page 1 for two players, middle difficulty, start level 3.
-    Keys({Vk::Down, Vk::Down, Vk::Return, Vk::Down, Vk::Right, Vk::Down, Vk::Right, Vk::Right, Vk::Right, Vk::Down,
-        Vk::Return});
+    // Page 1 for two players, the second scenario, middle difficulty, start level 3.
+    Keys({Vk::Down, Vk::Down, Vk::Return, Vk::Right, Vk::Down, Vk::Right, Vk::Down, Vk::Right, Vk::Right, Vk::Right,
+        Vk::Down, Vk::Return});
+    EXPECT_TRUE(game->FScenarioSets[0]->Calls.empty());
+    EXPECT_EQ(second.Calls, std::vector<std::string>{"Generate 1"});
     EXPECT_FALSE(Menu->FVisible);
     EXPECT_TRUE(TwoPlayer);
     EXPECT_TRUE(GameInProgress);
