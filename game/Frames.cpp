@@ -143,6 +143,8 @@ void TDworpatron::DrawSinglePlayerScene(int width, int height)
     TextParticles[0]->Draw();
     StarParticles[0]->Draw();
     glPopMatrix();
+    // The scenery leaves back faces culled; the display's flipped y needs front culling.
+    glCullFace(GL_FRONT);
     BeginHud();
     DrawSinglePlayerHud();
 }

@@ -126,10 +126,11 @@ TEST_F(PlaygroundTest, SettlingFieldCannotTopOut)
 
 TEST_F(PlaygroundTest, NewGameGeneratesTheChosenScenario)
 {
-    AddSet("b.ini");
+    TDworpScenarioSet& second = AddSet("b.ini");
     game->FScenarioIndex = 1;
-    EXPECT_NO_THROW(game->NewGame(0, 0));
-    EXPECT_TRUE(GameInProgress);
+    game->NewGame(0, 0);
+    EXPECT_TRUE(game->FScenarioSets[0]->Calls.empty());
+    EXPECT_EQ(second.Calls, std::vector<std::string>{"Generate 1"});
 }
 
 TEST_F(PlaygroundTest, NewGameWithoutItsScenarioSetIsARangeError)

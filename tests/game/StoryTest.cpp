@@ -84,13 +84,14 @@ TEST_F(StoryTest, MissingFileIsAnInputOutputError)
 TEST_F(StoryTest, LevelStartShowsLoadsThenWaits)
 {
     game->LoadStoryMode(WriteFile("one.txt", "1\nb.ini\n60000\n40\n"));
-    AddSet("b.ini");
+    TDworpScenarioSet& b = AddSet("b.ini");
     std::vector<std::string> order;
     game->FIntroKeyPoller = [&] {
         order.push_back("wait");
         return IntroKey::Enter;
     };
     game->StartNewLevelStoryMode();
+    EXPECT_EQ(b.Calls, std::vector<std::string>{"Generate 0"});
     EXPECT_EQ(order.size(), 1u);
     EXPECT_EQ(game->FScenarioIndex, 1);
     EXPECT_TRUE(game->FStory.Active);

@@ -167,10 +167,13 @@ TEST_F(MenuKeyTest, SingleScenarioStaysSelected)
 
 TEST_F(MenuKeyTest, StartGameStartsTheChosenGameAndHidesTheMenu)
 {
+    TDworpScenarioSet& second = AddSet("b.ini");
     game->FStory.Active = true;
-    // Page 1 for two players, middle difficulty, start level 3.
-    Keys({Vk::Down, Vk::Down, Vk::Return, Vk::Down, Vk::Right, Vk::Down, Vk::Right, Vk::Right, Vk::Right, Vk::Down,
-        Vk::Return});
+    // Page 1 for two players, the second scenario, middle difficulty, start level 3.
+    Keys({Vk::Down, Vk::Down, Vk::Return, Vk::Right, Vk::Down, Vk::Right, Vk::Down, Vk::Right, Vk::Right, Vk::Right,
+        Vk::Down, Vk::Return});
+    EXPECT_TRUE(game->FScenarioSets[0]->Calls.empty());
+    EXPECT_EQ(second.Calls, std::vector<std::string>{"Generate 1"});
     EXPECT_FALSE(Menu->FVisible);
     EXPECT_TRUE(TwoPlayer);
     EXPECT_TRUE(GameInProgress);
@@ -230,6 +233,7 @@ TEST_F(MenuKeyTest, KeyEOpensTheStoryEndPageWhichOnlyEnterLeaves)
 
 struct StoryEndCase {
     const char* name;
+    bool qualifies;      // as the end of the run decided
     float score;
     int32_t stored;      // the rounded score
     int32_t highlight;   // place after Enter
@@ -246,6 +250,7 @@ TEST_P(StoryEndTest, EnterInsertsTheRoundedTimeAndShowsTheHighScores)
     EnteringName = true;
     NameText = "Ann";
     game->FStory.Score = GetParam().score;
+    Menu->FStoryEntryQualifies = GetParam().qualifies;
     Menu->FScreen = 3;
     Keys({Vk::Return});
     EXPECT_EQ(Menu->FScreen, 2);
@@ -253,6 +258,7 @@ TEST_P(StoryEndTest, EnterInsertsTheRoundedTimeAndShowsTheHighScores)
     EXPECT_FALSE(GameInProgress);
     EXPECT_FALSE(EnteringName);
     EXPECT_EQ(StoryScores->HighlightIndex, GetParam().highlight);
+    EXPECT_FALSE(Menu->FStoryEntryQualifies) << "the next visit offers no entry of its own";
     if (GetParam().highlight >= 0) {
         EXPECT_EQ(StoryScores->EntryNames[0], "Ann");
         EXPECT_EQ(StoryScores->EntryScores[0], GetParam().stored);
@@ -262,10 +268,11 @@ TEST_P(StoryEndTest, EnterInsertsTheRoundedTimeAndShowsTheHighScores)
 }
 
 const StoryEndCase StoryEnds[] = {
-    {"HalfRoundsDownToEven", 60000.5f, 60000, 0},
-    {"HalfRoundsUpToEven", 60001.5f, 60002, 0},
-    {"FractionRoundsToNearest", 70000.75f, 70001, 0},
-    {"SlowRunDoesNotRank", 2000000.0f, 0, -1},
+    {"HalfRoundsDownToEven", true, 60000.5f, 60000, 0},
+    {"HalfRoundsUpToEven", true, 60001.5f, 60002, 0},
+    {"FractionRoundsToNearest", true, 70000.75f, 70001, 0},
+    {"SlowRunDoesNotRank", false, 2000000.0f, 0, -1},
+    {"PageOpenedWithoutARunEntersNothing", false, 0.0f, 0, -1},
 };
 INSTANTIATE_TEST_SUITE_P(Menu, StoryEndTest, testing::ValuesIn(StoryEnds),
     [](const testing::TestParamInfo<StoryEndCase>& info) { return std::string(info.param.name); });

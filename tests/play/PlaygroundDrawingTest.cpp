@@ -195,6 +195,24 @@ TEST_F(PlaygroundDrawing, NextPairStandsLeftOfTheWell)
     EXPECT_GT(Share(*picture, SinglePlayerView, -4.5f, 11.2f, 10, yellow), 0.4);
 }
 
+// White pixels of the display within a box of its 640 × 480 units.
+int WhitePixels(const PlayScene::TOffscreen& picture, float x0, float y0, float x1, float y1)
+{
+    int count = 0;
+    for (int y = int(Height - y1 * Height / 480); y < int(Height - y0 * Height / 480); ++y)
+        for (int x = int(x0 * Width / 640); x < int(x1 * Width / 640); ++x) {
+            const TRgb p = picture.Pixel(x, y);
+            count += p.R > 200 && p.G > 200 && p.B > 200 ? 1 : 0;
+        }
+    return count;
+}
+
+TEST_F(PlaygroundDrawing, ScoreShowsOverTheScenery)
+{
+    DrawSinglePlayer();
+    EXPECT_GT(WhitePixels(*picture, 485, 433, 600, 470), 50);
+}
+
 TEST_F(PlaygroundDrawing, TwoPlayerViewportsFor800x600)
 {
     TwoPlayer = true;
@@ -221,6 +239,8 @@ TEST_F(PlaygroundDrawing, TwoPlayerViewportsFor800x600)
     EXPECT_TRUE(IsWall(picture->Pixel(100, 300)));
     const TRgb seam = picture->Pixel(400, 300);
     EXPECT_LT(seam.R + seam.G + seam.B, 30);
+    EXPECT_GT(WhitePixels(*picture, 20, 440, 120, 470), 50);
+    EXPECT_GT(WhitePixels(*picture, 340, 440, 440, 470), 50);
 }
 
 } // namespace

@@ -171,6 +171,8 @@ uint32_t WallList(int r, int g, int b)
     glColor3f(1, 1, 1);
     glEnable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
+    // As a scenario's scenery list ends.
+    glCullFace(GL_BACK);
     glEndList();
     return list;
 }
