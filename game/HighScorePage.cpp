@@ -13,12 +13,13 @@ namespace {
 
 const float White[] = {1, 1, 1};
 
+// Wound like the pictures, so the page's front-face culling keeps it.
 void Panel(float x0, float x1, float y0, float y1)
 {
-    glVertex3f(x0, y0, 0.04f);
     glVertex3f(x0, y1, 0.04f);
-    glVertex3f(x1, y1, 0.04f);
+    glVertex3f(x0, y0, 0.04f);
     glVertex3f(x1, y0, 0.04f);
+    glVertex3f(x1, y1, 0.04f);
 }
 
 // Where one list's column of the page stands.

@@ -140,7 +140,11 @@ void TDworpMenu::HandleKey(uint16_t key)
         StoryScores->HighlightIndex = -1;
         GameInProgress = false;
         EnteringName = false;
-        StoryScores->InsertScore(static_cast<int32_t>(RuleMath::Round(Game->FStory.Score)), NameText);
+        // Only a finished run that ranks is entered: the page can also be
+        // opened with "E" from the main menu, where the time is no run's.
+        if (FStoryEntryQualifies)
+            StoryScores->InsertScore(static_cast<int32_t>(RuleMath::Round(Game->FStory.Score)), NameText);
+        FStoryEntryQualifies = false;
         FVisible = true;
         FScreen = 2;
     }

@@ -79,6 +79,9 @@ void TDworpMenu::RenderMenu()
         TextureManager->DrawTextureSized("title", 0, 0, 0, 1024, 768);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
+    // The pictures face away in this projection; every page is drawn with
+    // the front faces culled, whichever frame drew last.
+    glCullFace(GL_FRONT);
 
     switch (FScreen) {
     case 0:

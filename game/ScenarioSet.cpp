@@ -125,8 +125,10 @@ void TDworpScenarioSet::LoadFromFile(const std::string& FileName)
 void TDworpScenarioSet::Generate(bool ShowProgress)
 {
     // Headless games (no GL, no scenario textures) have nothing to build.
-    if (!ScenarioTextures)
+    if (!ScenarioTextures) {
+        Calls.push_back(std::string("Generate ") + (ShowProgress ? "1" : "0"));
         return;
+    }
     if (ShowProgress)
         ShowLoadingText("Erstelle Szenario \"" + Directory + "\"", "Generating scenario \"" + Directory + "\"",
             PreviewTexture);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One scenario: the landscape model with its textures, up to four backdrop
 // pictures, distance fog, the scoreboard, the two-player background, the
@@ -49,4 +50,8 @@ public:
     // Reads only the settings part of LoadFromFile (no GL): what the tests
     // and the headless tools use.
     void ReadSettings(const std::string& FileName);
+
+    // Generations asked of a headless set (no scenario texture manager),
+    // one line each ("Generate 1"), so headless games can be followed.
+    std::vector<std::string> Calls;
 };

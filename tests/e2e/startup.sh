@@ -128,6 +128,18 @@ close_window "$id" "$pid"
 check "-resetscore run exits with 0 (got $closed_rc)" test "$closed_rc" = 0
 check "defaults still there after close" same_bytes "$game/data/hiscore.dat" "$scratch/hiscore.defaults"
 
+# A missing high score file stops the start; closing does not write a blank list in its place.
+rm -f "$game/data/hiscore.dat"
+"$game/dworpatron" 2>"$scratch/stderr" &
+pid=$!
+id=$(wait_window "$pid") || { fail "window appears without hiscore.dat"; finish; }
+check "missing list stops the start" wait_log 'THighScoreList->LoadFromFile->data\hiscore.dat not found!'
+close_window "$id" "$pid"
+check "run without hiscore.dat closes with 0 (got $closed_rc)" test "$closed_rc" = 0
+check "no blank list written at close" test ! -e "$game/data/hiscore.dat"
+check "story list left alone" same_bytes "$game/data/storyscore.dat" "$scratch/storyscore.defaults"
+default_bytes 0 > "$game/data/hiscore.dat"
+
 # No scenario settings: the loading stops with the error and no frame is drawn.
 rm -f "$game"/data/scenarios/*.ini
 "$game/dworpatron" 2>"$scratch/stderr" &

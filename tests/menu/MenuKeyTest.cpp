@@ -1,0 +1,302 @@
+#include "GameFixture.h"
+
+#include "Application.h"
+#include "VirtualKeys.h"
+
+#include <fstream>
+
+namespace Vk = VirtualKeys;
+
+namespace {
+
+class MenuKeyTest : public GameFixture {
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        GameInProgress = false;
+        TwoPlayer = false;
+        Menu->FVisible = true;
+        Menu->FScreen = 0;
+        Menu->FMainItem = 1;
+    }
+
+    void Keys(std::initializer_list<uint16_t> keys)
+    {
+        for (uint16_t key : keys)
+            Menu->HandleKey(key);
+    }
+};
+
+struct MainMoveCase {
+    const char* name;
+    bool inProgress;
+    int32_t from;
+    uint16_t key;
+    int32_t to;
+};
+
+class MainMenuMoveTest : public MenuKeyTest, public testing::WithParamInterface<MainMoveCase> {};
+
+TEST_P(MainMenuMoveTest, MovesAndWrapsOverTheListedRows)
+{
+    GameInProgress = GetParam().inProgress;
+    Menu->FMainItem = GetParam().from;
+    Menu->HandleKey(GetParam().key);
+    EXPECT_EQ(Menu->FMainItem, GetParam().to);
+    EXPECT_EQ(Menu->FScreen, 0);
+}
+
+const MainMoveCase MainMoves[] = {
+    {"UpFromNewGameWithoutGameGoesToQuit", false, 1, Vk::Up, 5},
+    {"DownFromQuitWithoutGameGoesToNewGame", false, 5, Vk::Down, 1},
+    {"UpFromContinueGoesToQuit", true, 0, Vk::Up, 5},
+    {"DownFromQuitWithGameGoesToContinue", true, 5, Vk::Down, 0},
+    {"UpFromNewGameWithGameGoesToContinue", true, 1, Vk::Up, 0},
+    {"DownFromNewGame", false, 1, Vk::Down, 2},
+    {"UpFromHighScores", false, 4, Vk::Up, 3},
+    {"LeftDoesNothing", false, 3, Vk::Left, 3},
+};
+INSTANTIATE_TEST_SUITE_P(Menu, MainMenuMoveTest, testing::ValuesIn(MainMoves),
+    [](const testing::TestParamInfo<MainMoveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MenuKeyTest, NewGameAndTwoPlayersOpenTheNewGamePage)
+{
+    TwoPlayer = true;
+    Keys({Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 1);
+    EXPECT_FALSE(TwoPlayer);
+
+    Keys({Vk::Escape, Vk::Down, Vk::Down, Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 1);
+    EXPECT_TRUE(TwoPlayer);
+    EXPECT_TRUE(Menu->FVisible);
+}
+
+TEST_F(MenuKeyTest, EnterOnMainMenuDoesNotReachTheNewGamePage)
+{
+    // Enter opens page 1 and stops there: the same key must not also act on
+    // the new-game page's first row or start anything.
+    Menu->FNewGameItem = 3;
+    Keys({Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 1);
+    EXPECT_TRUE(Menu->FVisible);
+    EXPECT_FALSE(GameInProgress);
+}
+
+TEST_F(MenuKeyTest, HighScoresPageLeavesOnEnterOrEscapeAndForgetsTheMarks)
+{
+    for (uint16_t leave : {Vk::Return, Vk::Escape}) {
+        Menu->FMainItem = 4;
+        HighScores->HighlightIndex = 3;
+        StoryScores->HighlightIndex = 0;
+        Keys({Vk::Return});
+        ASSERT_EQ(Menu->FScreen, 2);
+        Keys({Vk::Up, Vk::Char('E')});
+        EXPECT_EQ(Menu->FScreen, 2) << "other keys do nothing there";
+        Keys({leave});
+        EXPECT_EQ(Menu->FScreen, 0);
+        EXPECT_EQ(HighScores->HighlightIndex, -1);
+        EXPECT_EQ(StoryScores->HighlightIndex, -1);
+    }
+}
+
+TEST_F(MenuKeyTest, ContinueHidesTheMenuEvenWhenNoLongerListed)
+{
+    Menu->FMainItem = 0;
+    Keys({Vk::Return});
+    EXPECT_FALSE(Menu->FVisible);
+}
+
+TEST_F(MenuKeyTest, NewGameRowsWrapBothWays)
+{
+    Menu->FScreen = 1;
+    Keys({Vk::Up});
+    EXPECT_EQ(Menu->FNewGameItem, 4);
+    Keys({Vk::Down});
+    EXPECT_EQ(Menu->FNewGameItem, 0);
+    Keys({Vk::Down, Vk::Down});
+    EXPECT_EQ(Menu->FNewGameItem, 2);
+}
+
+struct ValueCase {
+    const char* name;
+    int8_t row;
+    uint16_t key;
+    int presses;
+    int expected; // difficulty, start level or scenario index
+};
+
+class NewGameValueTest : public MenuKeyTest, public testing::WithParamInterface<ValueCase> {};
+
+TEST_P(NewGameValueTest, ChangesTheSelectedRowsValueWithWrapAround)
+{
+    AddSet("b.ini");
+    AddSet("c.ini");
+    Menu->FScreen = 1;
+    Menu->FNewGameItem = GetParam().row;
+    for (int i = 0; i < GetParam().presses; ++i)
+        Menu->HandleKey(GetParam().key);
+    const int values[] = {game->FScenarioIndex, Menu->FDifficulty, Menu->FStartLevel};
+    EXPECT_EQ(values[GetParam().row], GetParam().expected);
+    EXPECT_EQ(Menu->FScreen, 1);
+    EXPECT_TRUE(Menu->FVisible);
+}
+
+const ValueCase Values[] = {
+    {"LeftOnFirstScenarioSelectsTheLast", 0, Vk::Left, 1, 2},
+    {"RightPastTheLastScenarioSelectsTheFirst", 0, Vk::Right, 3, 0},
+    {"EnterOnScenarioDoesNothing", 0, Vk::Return, 1, 0},
+    {"RightRaisesDifficulty", 1, Vk::Right, 2, 2},
+    {"LeftFromEasyIsHard", 1, Vk::Left, 1, 2},
+    {"EnterThreeTimesReturnsToTheStartingDifficulty", 1, Vk::Return, 3, 0},
+    {"RightRaisesStartLevel", 2, Vk::Right, 5, 5},
+    {"RightPastFiveIsZero", 2, Vk::Right, 6, 0},
+    {"LeftFromZeroIsFive", 2, Vk::Left, 1, 5},
+    {"EnterRaisesStartLevel", 2, Vk::Return, 4, 4},
+};
+INSTANTIATE_TEST_SUITE_P(Menu, NewGameValueTest, testing::ValuesIn(Values),
+    [](const testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MenuKeyTest, SingleScenarioStaysSelected)
+{
+    Menu->FScreen = 1;
+    Keys({Vk::Left, Vk::Right, Vk::Right});
+    EXPECT_EQ(game->FScenarioIndex, 0);
+}
+
+TEST_F(MenuKeyTest, StartGameStartsTheChosenGameAndHidesTheMenu)
+{
+    TDworpScenarioSet& second = AddSet("b.ini");
+    game->FStory.Active = true;
+    // Page 1 for two players, the second scenario, middle difficulty, start level 3.
+    Keys({Vk::Down, Vk::Down, Vk::Return, Vk::Right, Vk::Down, Vk::Right, Vk::Down, Vk::Right, Vk::Right, Vk::Right,
+        Vk::Down, Vk::Return});
+    EXPECT_TRUE(game->FScenarioSets[0]->Calls.empty());
+    EXPECT_EQ(second.Calls, std::vector<std::string>{"Generate 1"});
+    EXPECT_FALSE(Menu->FVisible);
+    EXPECT_TRUE(TwoPlayer);
+    EXPECT_TRUE(GameInProgress);
+    EXPECT_FALSE(game->FStory.Active);
+    EXPECT_EQ(game->FScore[0], 30000) << "start level 3";
+    // Middle difficulty fills the lowest three rows with black dworps.
+    EXPECT_EQ(Row(0, 10), "......");
+    EXPECT_EQ(Row(0, 11), "KKKKKK");
+    EXPECT_EQ(Row(1, 13), "KKKKKK");
+}
+
+TEST_F(MenuKeyTest, BackAndEscapeReturnToTheMainMenu)
+{
+    Menu->FScreen = 1;
+    Keys({Vk::Up, Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 0);
+    EXPECT_EQ(Menu->FMainItem, 1) << "the key is not seen again by the main page";
+    Menu->FScreen = 1;
+    Keys({Vk::Escape});
+    EXPECT_EQ(Menu->FScreen, 0);
+    Keys({Vk::Escape});
+    EXPECT_EQ(Menu->FScreen, 0) << "Escape on the main page does nothing";
+    EXPECT_TRUE(Menu->FVisible);
+}
+
+TEST_F(MenuKeyTest, StoryItemStartsARunFromTheFirstLevel)
+{
+    const std::string path = testing::TempDir() + "/menu-story.txt";
+    {
+        std::ofstream(path) << "2\na.ini\n60000\n40\na.ini\n90000\n50\n";
+    }
+    game->LoadStoryMode(path);
+    game->FStory.LevelIndex = 1;
+    game->FStory.Score = 12345.0f;
+    game->FStory.TimeLeft = 50.0f;
+    int waits = 0;
+    game->FIntroKeyPoller = [&] {
+        ++waits;
+        return IntroKey::Enter;
+    };
+    Keys({Vk::Down, Vk::Return});
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(game->FStory.LevelIndex, 0);
+    EXPECT_EQ(game->FStory.Score, 0.0f);
+    EXPECT_TRUE(game->FStory.Active);
+    EXPECT_TRUE(GameInProgress);
+    EXPECT_FALSE(Menu->FVisible);
+}
+
+TEST_F(MenuKeyTest, KeyEOpensTheStoryEndPageWhichOnlyEnterLeaves)
+{
+    Keys({Vk::Char('E')});
+    EXPECT_EQ(Menu->FScreen, 3);
+    Keys({Vk::Escape, Vk::Up, Vk::Char('E')});
+    EXPECT_EQ(Menu->FScreen, 3);
+}
+
+struct StoryEndCase {
+    const char* name;
+    bool qualifies;      // as the end of the run decided
+    float score;
+    int32_t stored;      // the rounded score
+    int32_t highlight;   // place after Enter
+};
+
+class StoryEndTest : public MenuKeyTest, public testing::WithParamInterface<StoryEndCase> {};
+
+TEST_P(StoryEndTest, EnterInsertsTheRoundedTimeAndShowsTheHighScores)
+{
+    StoryScores->Order = 1;
+    StoryScores->SetDefaults();
+    StoryScores->HighlightIndex = 7;
+    GameInProgress = true;
+    EnteringName = true;
+    NameText = "Ann";
+    game->FStory.Score = GetParam().score;
+    Menu->FStoryEntryQualifies = GetParam().qualifies;
+    Menu->FScreen = 3;
+    Keys({Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 2);
+    EXPECT_TRUE(Menu->FVisible);
+    EXPECT_FALSE(GameInProgress);
+    EXPECT_FALSE(EnteringName);
+    EXPECT_EQ(StoryScores->HighlightIndex, GetParam().highlight);
+    EXPECT_FALSE(Menu->FStoryEntryQualifies) << "the next visit offers no entry of its own";
+    if (GetParam().highlight >= 0) {
+        EXPECT_EQ(StoryScores->EntryNames[0], "Ann");
+        EXPECT_EQ(StoryScores->EntryScores[0], GetParam().stored);
+    } else {
+        EXPECT_EQ(StoryScores->EntryNames[0], "Herr von Dworpel");
+    }
+}
+
+const StoryEndCase StoryEnds[] = {
+    {"HalfRoundsDownToEven", true, 60000.5f, 60000, 0},
+    {"HalfRoundsUpToEven", true, 60001.5f, 60002, 0},
+    {"FractionRoundsToNearest", true, 70000.75f, 70001, 0},
+    {"SlowRunDoesNotRank", false, 2000000.0f, 0, -1},
+    {"PageOpenedWithoutARunEntersNothing", false, 0.0f, 0, -1},
+};
+INSTANTIATE_TEST_SUITE_P(Menu, StoryEndTest, testing::ValuesIn(StoryEnds),
+    [](const testing::TestParamInfo<StoryEndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MenuKeyTest, TimeTextsHaveNoLeadingZeros)
+{
+    EXPECT_EQ(StoryTimeText(90500), "1:30'500");
+    EXPECT_EQ(StoryTimeText(65000), "1:5'0");
+    EXPECT_EQ(StoryTimeText(120000), "2:0'0");
+    EXPECT_EQ(StoryTimeText(999.6), "0:1'0");
+    EXPECT_EQ(ScoreTimeText(1000000), "16:40");
+    EXPECT_EQ(ScoreTimeText(65000), "1:5");
+    EXPECT_EQ(ScoreTimeText(61999), "1:1");
+}
+
+// Last, because the request cannot be taken back within the program.
+TEST_F(MenuKeyTest, QuitAsksTheApplicationToEnd)
+{
+    Keys({Vk::Up});
+    ASSERT_EQ(Menu->FMainItem, 5);
+    EXPECT_FALSE(Application::Terminated());
+    Keys({Vk::Return});
+    EXPECT_TRUE(Application::Terminated());
+    EXPECT_TRUE(Menu->FVisible);
+}
+
+} // namespace
