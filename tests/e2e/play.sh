@@ -32,7 +32,7 @@ sleep 1.5
 shot "$scratch/play2.png"
 
 well="240x540+280+0"
-left="120x600+0+0"
+left="100x600+0+0"
 moved=$(differing "$scratch/play1.png" "$scratch/play2.png" "$well")
 still=$(differing "$scratch/play1.png" "$scratch/play2.png" "$left")
 menu_gone=$(differing "$scratch/menu.png" "$scratch/play1.png" "$left")
