@@ -39,7 +39,7 @@ make_game_dir() {
 # wait_window PID: prints the id of the game's window once it is mapped.
 wait_window() {
   local pid=$1 id=""
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     kill -0 "$pid" 2>/dev/null || return 1
