@@ -47,7 +47,7 @@ public:
         switch (ReadTag()) {
         case 6: return ReadBytes(ReadByte());
         case 12: return ReadBytes(ReadLittle(4));
-        case 18: return WideToLocal(ReadBytes(ReadLittle(4) * 2));
+        case 18: return TextCodec::Utf16LeToCp1252(ReadBytes(ReadLittle(4) * 2));
         case 20: return TextCodec::Utf8ToCp1252(ReadBytes(ReadLittle(4)));
         default: DirectoryError("Invalid string value");
         }
@@ -90,27 +90,6 @@ private:
         for (auto& c : text)
             c = static_cast<char>(ReadByte());
         return text;
-    }
-
-    static std::string WideToLocal(const std::string& utf16)
-    {
-        std::string utf8;
-        for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
-            uint32_t unit = static_cast<uint8_t>(utf16[i]) | static_cast<uint8_t>(utf16[i + 1]) << 8;
-            if (unit >= 0xD800 && unit < 0xE000)
-                continue; // no surrogate pair maps to a single byte
-            if (unit < 0x80) {
-                utf8 += static_cast<char>(unit);
-            } else if (unit < 0x800) {
-                utf8 += static_cast<char>(0xC0 | (unit >> 6));
-                utf8 += static_cast<char>(0x80 | (unit & 0x3F));
-            } else {
-                utf8 += static_cast<char>(0xE0 | (unit >> 12));
-                utf8 += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-                utf8 += static_cast<char>(0x80 | (unit & 0x3F));
-            }
-        }
-        return TextCodec::Utf8ToCp1252(utf8);
     }
 
     TStream& FStream;

@@ -56,7 +56,7 @@ public:
         case TagUtf8:
             return TextCodec::Utf8ToCp1252(Take(Word32()));
         case TagUtf16:
-            return TextCodec::Utf8ToCp1252(Utf16ToUtf8(Take(uint64_t{Word32()} * 2)));
+            return TextCodec::Utf16LeToCp1252(Take(uint64_t{Word32()} * 2));
         default:
             throw ConvertError("THighScoreList->LoadFromFile->" + fileName_ + ": invalid string tag " +
                 std::to_string(tag));
@@ -64,42 +64,6 @@ public:
     }
 
 private:
-    static void AppendUtf8(std::string& out, uint32_t cp)
-    {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
-    static std::string Utf16ToUtf8(const std::string& bytes)
-    {
-        std::string out;
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            uint32_t unit = static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
-            if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
-                const uint32_t low = static_cast<uint8_t>(bytes[i + 2]) | (static_cast<uint8_t>(bytes[i + 3]) << 8);
-                if (low >= 0xDC00 && low < 0xE000) {
-                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                    i += 2;
-                }
-            }
-            AppendUtf8(out, unit);
-        }
-        return out;
-    }
-
     const std::string& data_;
     const std::string& fileName_;
     size_t pos_ = 0;

@@ -78,4 +78,19 @@ std::string Utf8ToCp1252(const std::string& text)
     return out;
 }
 
+std::string Utf16LeToCp1252(const std::string& bytes)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const uint32_t unit = static_cast<uint8_t>(bytes[i]) | static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8;
+        // Surrogates only build characters beyond the single-byte range.
+        if (unit >= 0xD800 && unit < 0xE000)
+            continue;
+        const int byte = Cp1252Byte(unit);
+        if (byte >= 0)
+            out += static_cast<char>(byte);
+    }
+    return out;
+}
+
 } // namespace TextCodec

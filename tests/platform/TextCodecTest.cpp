@@ -19,3 +19,14 @@ TEST(TextCodecTest, DropsWhatHasNoSingleByteForm)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextCodecTest, Utf16NamesBecomeSingleBytes)
+{
+    // "Ä€b", a surrogate pair (dropped) and a trailing odd byte (ignored).
+    const std::string utf16("\xc4\x00\xac\x20\x62\x00\x3d\xd8\x00\xde\x41", 11);
+    EXPECT_EQ(TextCodec::Utf16LeToCp1252(utf16), "\xc4\x80" "b");
+}
+
+} // namespace
