@@ -2,7 +2,8 @@
 # The real dialog on the X server, driven by real key events: a key pressed in
 # the capture dialog lands in dworp.ini as the game's key code with its name,
 # the mode chosen from the X server's list is written as the game expects it,
-# and the lines the dialog does not own stay as they were.
+# the lines the dialog does not own stay as they were, and the game's reader
+# puts the new key into effect.
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
@@ -48,4 +49,12 @@ size="$(xdpyinfo | awk '/dimensions:/ && !seen { print $2; seen = 1 }')"
 for line in "width=${size%x*}" "height=${size#*x}" 'bpp=32' '; mine' 'fullscreen=1' 'music=1' 'keyleft=27' 'keyleftN=Key : "Esc"' 'keyright=39' 'language=English'; do
   grep -qxF "$line" "$work/dworp.ini" || { echo "missing: $line"; fail=1; }
 done
+
+# The game's own reader and key handling (headless) take the file: Escape now
+# moves player 1's pair left, cursor left, the old binding, no longer does.
+xs=$(printf 'settings %s\nseed 1\nnewgame 0 0\npair 0 3 0 0 0 0\nkey 37\nprint\nkey 27\nprint\n' "$work/dworp.ini" |
+  "$DWORP_BIN_DIR/dworpsim" - |
+  python3 -c 'import json, sys; print(" ".join(str(json.loads(l)["players"][0]["pair"]["x"]) for l in sys.stdin))')
+echo "player 1's pair column after cursor left, then after Escape: $xs"
+[ "$xs" = "3 2" ] || { echo "the key bound in the dialog does not move the pair in the game"; fail=1; }
 exit $fail
