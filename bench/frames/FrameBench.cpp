@@ -40,6 +40,7 @@ void FillWells(TDworpatron& game)
         game.FPair[p].Y = 1.5f;
         game.FPair[p].Appear = 1.0f;
         StarParticles[p]->Emit(MakeVector(2.5f, -8, 0), 24, false);
+        StarParticles[p]->Update(15); // the burst spread out
         TextParticles[p]->AddText("Combo x 3", MakeVector(0, -10, 0), MakeVector(0, 0.04f, 0));
     }
 }
@@ -107,6 +108,11 @@ int main(int argc, char** argv)
             high.push_back(FrameMilliseconds(*game, frames));
             DetailMP = "low";
             low.push_back(FrameMilliseconds(*game, frames));
+        }
+        // DWORP_PICTURES=dir keeps the frame to look at.
+        if (const char* dir = std::getenv("DWORP_PICTURES")) {
+            picture.Read();
+            picture.SavePpm(std::string(dir) + "/bench_frames.ppm");
         }
         const double h = Median(high), l = Median(low);
         std::printf("two-player frame 800x600, %d frames x %d rounds (median)\n", frames, rounds);
