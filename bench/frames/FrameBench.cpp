@@ -1,8 +1,7 @@
 // Cost of a whole two-player frame (both wells two-thirds full, both pairs
 // falling, scenery, effects and head-up display) drawn offscreen at 800 × 600,
 // with the dworps in high and in low detail, in processor time, printed as
-// a ratio. Rounds
-// alternate the details so that machine noise hits both alike.
+// a ratio. Rounds alternate the details so that machine noise hits both alike.
 //   bench_frames [frames per round] [rounds]
 #include "SceneSetup.h"
 
