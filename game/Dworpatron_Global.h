@@ -142,9 +142,10 @@ public:
     IntroKeyPoller FIntroKeyPoller;
 
     // The state changes of the frames, identical with and without drawing
-    // (FrameRules.cpp). The frames call them in this order: AnimateCells
-    // while drawing each well, FadeBanner, then after measuring FFrameTime
-    // AdvanceSinglePlayerFrame or AdvanceTwoPlayerFrame.
+    // (FrameRules.cpp). The frames call them in this order: AnimateCell for
+    // each dworp as DrawPlayground draws it (right well first), FadeBanner,
+    // then after measuring FFrameTime AdvanceSinglePlayerFrame or
+    // AdvanceTwoPlayerFrame.
     void AnimateCells(TPlayGround& playground);
     // One resting dworp's share of AnimateCells; false when it has just
     // vanished and its cell is empty now.

@@ -1,7 +1,7 @@
 // Cost of a whole two-player frame (both wells two-thirds full, both pairs
 // falling, scenery, effects and head-up display) drawn offscreen at 800 × 600,
-// with the dworps in high and in low detail, printed as a ratio. Rounds
-// alternate the details so that machine noise hits both alike.
+// with the dworps in high and in low detail, in processor time, printed as
+// a ratio. Rounds alternate the details so that machine noise hits both alike.
 //   bench_frames [frames per round] [rounds]
 #include "SceneSetup.h"
 
@@ -16,9 +16,9 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <string>
@@ -40,6 +40,7 @@ void FillWells(TDworpatron& game)
         game.FPair[p].Y = 1.5f;
         game.FPair[p].Appear = 1.0f;
         StarParticles[p]->Emit(MakeVector(2.5f, -8, 0), 24, false);
+        StarParticles[p]->Update(15); // the burst spread out
         TextParticles[p]->AddText("Combo x 3", MakeVector(0, -10, 0), MakeVector(0, 0.04f, 0));
     }
 }
@@ -60,14 +61,18 @@ void ChooseScenery(TDworpatron& game)
     PlayScene::FillScenarioSet(set, {40, 90, 60});
 }
 
+// Processor time of the whole process (llvmpipe's threads included) per
+// frame: steadier than wall time on a machine that other work shares.
 double FrameMilliseconds(TDworpatron& game, int frames)
 {
-    const auto start = std::chrono::steady_clock::now();
+    timespec start{}, end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
     for (int frame = 0; frame < frames; ++frame)
         game.DrawTwoPlayerScene(Width, Height);
     glFinish();
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / frames;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    const double spent = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+    return spent / frames;
 }
 
 double Median(std::vector<double> values)
@@ -108,10 +113,15 @@ int main(int argc, char** argv)
             DetailMP = "low";
             low.push_back(FrameMilliseconds(*game, frames));
         }
+        // DWORP_PICTURES=dir keeps the frame to look at.
+        if (const char* dir = std::getenv("DWORP_PICTURES")) {
+            picture.Read();
+            picture.SavePpm(std::string(dir) + "/bench_frames.ppm");
+        }
         const double h = Median(high), l = Median(low);
         std::printf("two-player frame 800x600, %d frames x %d rounds (median)\n", frames, rounds);
-        std::printf("  DetailMP high: %.2f ms/frame\n", h);
-        std::printf("  DetailMP low : %.2f ms/frame\n", l);
+        std::printf("  DetailMP high: %.2f ms processor time/frame\n", h);
+        std::printf("  DetailMP low : %.2f ms processor time/frame\n", l);
         std::printf("  high / low   : %.2f\n", h / l);
         Game = nullptr;
         game.reset();

@@ -2,13 +2,14 @@
 // size, checked where the camera puts each cell.
 #include "SceneSetup.h"
 
-#include "../game/GameFixture.h"
+#include "game/GameFixture.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 
 using PlayScene::TRgb;
 
@@ -241,6 +242,57 @@ TEST_F(PlaygroundDrawing, TwoPlayerViewportsFor800x600)
     EXPECT_LT(seam.R + seam.G + seam.B, 30);
     EXPECT_GT(WhitePixels(*picture, 20, 440, 120, 470), 50);
     EXPECT_GT(WhitePixels(*picture, 340, 440, 440, 470), 50);
+}
+
+// Drawing a frame changes the game exactly as the frame's rules without
+// drawing do: the same cells blink and vanish, the banner fades alike, and
+// the random generator is left at the same point.
+TEST_F(PlaygroundDrawing, DrawnFrameAdvancesAsTheHeadlessOne)
+{
+    for (const bool twoPlayer : {false, true}) {
+        TwoPlayer = twoPlayer;
+        GameOver = false;
+        Field(0, {"RG.BBY", "RRGGBY"});
+        Field(1, {"PY..KK", "PYYGGR"});
+        game->FPlayground[0][0][13].Vanish = 0.3f;
+        game->FPlayground[1][4][13].Vanish = 0.02f;
+        game->FPlayground[0][5][12].Blink = 1.0f;
+        game->FBannerFade = 0.5f;
+        const TPlayGround before[2] = {game->FPlayground[0], game->FPlayground[1]};
+
+        auto run = [&](bool drawn) {
+            game->FPlayground[0] = before[0];
+            game->FPlayground[1] = before[1];
+            game->FBannerFade = 0.5f;
+            game->FFrameTime = 2.0f;
+            Rng::SetSeed(11);
+            for (int frame = 0; frame < 40; ++frame) {
+                if (drawn && twoPlayer) {
+                    game->DrawTwoPlayerScene(Width, Height);
+                    game->AdvanceTwoPlayerFrame();
+                } else if (drawn) {
+                    game->DrawSinglePlayerScene(Width, Height);
+                    game->AdvanceSinglePlayerFrame();
+                } else if (twoPlayer) {
+                    game->RunTwoPlayerFrameRules(2.0f);
+                } else {
+                    game->RunSinglePlayerFrameRules(2.0f);
+                }
+            }
+            std::ostringstream state;
+            for (int p = 0; p < 2; ++p)
+                for (int r = 0; r < PlaygroundRows; ++r)
+                    state << Row(p, r) << '|';
+            for (int p = 0; p < 2; ++p)
+                for (const auto& column : game->FPlayground[p])
+                    for (const TCell& cell : column)
+                        state << ' ' << cell.Blink << '/' << cell.Vanish;
+            state << " banner " << game->FBannerFade << " next " << Rng::Random(1000000);
+            return state.str();
+        };
+        const std::string drawn = run(true);
+        EXPECT_EQ(drawn, run(false)) << (twoPlayer ? "two players" : "one player");
+    }
 }
 
 } // namespace
