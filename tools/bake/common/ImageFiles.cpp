@@ -97,7 +97,7 @@ Bytes EncodeTga(const Canvas& canvas, int bits, bool runLength)
     out.push_back(0);                        // no image ID
     out.push_back(0);                        // no colour map
     out.push_back(runLength ? 10 : 2);       // true colour
-    out.insert(out.end(), 5, 0);             // colour map specification
+    out.insert(out.end(), 5, 0);             // colour map fields
     Put16(out, 0);                           // x origin
     Put16(out, 0);                           // y origin
     Put16(out, static_cast<unsigned>(canvas.Width()));
