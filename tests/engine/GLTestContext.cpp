@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <memory>
+#include <stdexcept>
 
 void EnsureGLContext()
 {
@@ -15,9 +16,9 @@ void EnsureGLContext()
     window->CreateRenderingContext();
 }
 
-std::vector<std::vector<TFeedbackVertex>> CapturePolygons(const std::function<void()>& draw)
+std::vector<std::vector<TFeedbackVertex>> CapturePolygons(const std::function<void()>& draw, size_t bufferFloats)
 {
-    std::vector<GLfloat> buffer(1 << 16);
+    std::vector<GLfloat> buffer(bufferFloats);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
     glRenderMode(GL_FEEDBACK);
     glViewport(0, 0, 1024, 1024);
@@ -28,6 +29,8 @@ std::vector<std::vector<TFeedbackVertex>> CapturePolygons(const std::function<vo
     glLoadIdentity();
     draw();
     const GLint count = glRenderMode(GL_RENDER);
+    if (count < 0)
+        throw std::runtime_error("feedback buffer too small");
 
     std::vector<std::vector<TFeedbackVertex>> polygons;
     auto vertex = [&](GLint& i) {

@@ -71,44 +71,17 @@ protected:
 
     // Polygons of the scenery list in window coordinates of a 1024 x 1024
     // viewport: one scene unit is 20 pixels around (512, 512) and 1/25 of
-    // the depth range. The landscape needs a bigger feedback buffer than
-    // the engine's capture helper has.
+    // the depth range. The landscape needs a big feedback buffer.
     static std::vector<std::vector<TFeedbackVertex>> Scenery(const TDworpScenarioSet& set)
     {
-        std::vector<GLfloat> buffer(1 << 23);
         glDisable(GL_CULL_FACE);
-        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
-        glRenderMode(GL_FEEDBACK);
-        glViewport(0, 0, 1024, 1024);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 1024, 0, 1024, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glTranslatef(512.0f, 512.0f, 0.0f);
-        glScalef(20.0f, 20.0f, 1.0f / 25.0f);
-        glCallList(set.SceneryList);
-        const GLint count = glRenderMode(GL_RENDER);
-        EXPECT_GE(count, 0) << "feedback buffer too small";
-        std::vector<std::vector<TFeedbackVertex>> polygons;
-        for (GLint i = 0; i < count;) {
-            const auto token = static_cast<GLint>(buffer[static_cast<size_t>(i++)]);
-            if (token == GL_PASS_THROUGH_TOKEN) {
-                ++i;
-                continue;
-            }
-            if (token != GL_POLYGON_TOKEN)
-                break;
-            const auto n = static_cast<GLint>(buffer[static_cast<size_t>(i++)]);
-            std::vector<TFeedbackVertex> polygon;
-            for (GLint k = 0; k < n; ++k) {
-                const float* f = &buffer[static_cast<size_t>(i)];
-                polygon.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
-                i += 11;
-            }
-            polygons.push_back(polygon);
-        }
-        return polygons;
+        return CapturePolygons(
+            [&] {
+                glTranslatef(512.0f, 512.0f, 0.0f);
+                glScalef(20.0f, 20.0f, 1.0f / 25.0f);
+                glCallList(set.SceneryList);
+            },
+            1 << 23);
     }
 
     // Polygons lying in the backdrop's top plane (y = 3) with corner texture coordinates.
