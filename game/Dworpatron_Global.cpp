@@ -256,12 +256,8 @@ void TDworpatron::ReleaseRenderingContext()
     Log->LogMessage("Releasing device context");
 }
 
-void TDworpatron::LoadResources()
+void SetStartUpGLState()
 {
-    ShowLoadingText("Initialisiere OpenGL", "Initializing OpenGL", 0);
-    // One pass only, even when a step fails.
-    FLoadTimer->SetEnabled(false);
-
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -270,6 +266,15 @@ void TDworpatron::LoadResources()
     glEnable(GL_RESCALE_NORMAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+}
+
+void TDworpatron::LoadResources()
+{
+    ShowLoadingText("Initialisiere OpenGL", "Initializing OpenGL", 0);
+    // One pass only, even when a step fails.
+    FLoadTimer->SetEnabled(false);
+
+    SetStartUpGLState();
 
     LoadStoryMode("data\\storymode.txt");
 

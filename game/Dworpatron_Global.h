@@ -197,6 +197,9 @@ private:
     bool FallStep(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayGround& playground);
 };
 
+// The OpenGL state every frame starts from, set once at start-up.
+void SetStartUpGLState();
+
 // Globals shared by the game's parts.
 extern TDworpatron* Game;
 extern TPlayerKeys PlayerKeys[2];

@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         TwoPlayer = true;
         game->FFrameTime = 0.0f; // nothing shrinks or fades between frames
         PlayScene::TOffscreen picture(Width, Height);
-        PlayScene::SetStartUpGLState();
+        SetStartUpGLState();
 
         std::vector<double> high, low;
         for (int round = 0; round < rounds; ++round) {

@@ -28,7 +28,7 @@ protected:
         PlayScene::EnsureContext();
         PlayScene::LoadGameData(DWORP_TEST_BIN_DIR);
         picture = std::make_unique<PlayScene::TOffscreen>(Width, Height);
-        PlayScene::SetStartUpGLState();
+        SetStartUpGLState();
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         gluPerspective(45.0, double(Width) / Height, 1.0, 256.0);

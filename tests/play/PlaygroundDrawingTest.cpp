@@ -64,7 +64,7 @@ protected:
         GameOver = true; // no falling pair unless a test asks for one
         DetailSP = "high";
         picture = std::make_unique<PlayScene::TOffscreen>(Width, Height);
-        PlayScene::SetStartUpGLState();
+        SetStartUpGLState();
     }
 
     void TearDown() override

@@ -30,18 +30,6 @@ void EnsureContext()
     window->CreateRenderingContext();
 }
 
-void SetStartUpGLState()
-{
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_NORMALIZE);
-    glEnable(GL_RESCALE_NORMAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-}
-
 void LoadGameData(const std::string& binDir)
 {
     static std::unique_ptr<TTextureManager> textures;

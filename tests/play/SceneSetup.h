@@ -15,10 +15,6 @@ namespace PlayScene {
 // A hidden window's context, made once per program.
 void EnsureContext();
 
-// The state start-up leaves behind: black clear colour, depth test
-// less-or-equal, 2-D texturing, normalised normals, back faces culled.
-void SetStartUpGLState();
-
 // Changes into binDir (which holds the baked data/) and loads the dworp
 // models, the star pictures, the main font and the effect systems as the
 // game's start-up does. Once per program.
