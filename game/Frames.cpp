@@ -6,6 +6,7 @@
 #include "Dworpatron_FX.h"
 #include "Dworpatron_MainForm.h"
 #include "Menu.h"
+#include "RuleMath.h"
 #include "ScenarioSet.h"
 #include "Window.h"
 #include "glFont.h"
@@ -85,9 +86,6 @@ void DrawScoreLines(int32_t score, int32_t level, float x, float y, float levelY
     MainFont->DrawText(Labelled(levelBuffer, "Level : ", level), {x, levelY, 0.1f}, White, 1.0f, 1.2f, true);
     BlendNormally();
 }
-
-// Nearest whole number, halves to the even one.
-int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 } // namespace
 
@@ -222,8 +220,8 @@ void TDworpatron::DrawTwoPlayerScene(int width, int height)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Both wells in square pictures side by side, between bands at the top and bottom.
-    const int y = RoundEven(height * 0.1);
-    const int viewHeight = height - RoundEven(height * 0.2);
+    const int y = static_cast<int>(RuleMath::Round(height * 0.1));
+    const int viewHeight = height - static_cast<int>(RuleMath::Round(height * 0.2));
     DrawWellView(1, width / 2, y, width / 2, viewHeight);
     DrawWellView(0, 0, y, width / 2, viewHeight);
     glCullFace(GL_FRONT);
