@@ -4,7 +4,6 @@
 #include "FileSystem.h"
 #include "TextCodec.h"
 
-#include <fstream>
 
 THighScoreList* HighScores = nullptr;
 THighScoreList* StoryScores = nullptr;
@@ -174,9 +173,9 @@ void THighScoreList::SaveToFile(const std::string& FileName) const
         PutName(data, i < EntryNames.size() ? EntryNames[i] : std::string());
         PutWord32(data, static_cast<uint32_t>(i < EntryScores.size() ? EntryScores[i] : 0));
     }
-    std::ofstream file(Fs::ResolvePath(FileName), std::ios::binary | std::ios::trunc);
-    file.write(data.data(), static_cast<std::streamsize>(data.size()));
-    file.close();
-    if (!file)
-        throw InOutError("THighScoreList->SaveToFile->" + FileName + " could not be written!");
+    try {
+        Fs::WriteFileAtomic(FileName, data);
+    } catch (const InOutError& error) {
+        throw InOutError(std::string("THighScoreList->SaveToFile->") + error.what());
+    }
 }

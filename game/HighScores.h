@@ -26,7 +26,9 @@ public:
     // or short file, or an unknown string tag, throws DworpError and leaves
     // the list as it was.
     void LoadFromFile(const std::string& FileName);
-    // Writes the twenty records, replacing the file. Throws InOutError.
+    // Writes the twenty records, replacing the file in one step (a failed
+    // save leaves the old file whole). Throws InOutError naming the file and
+    // the system's reason.
     void SaveToFile(const std::string& FileName) const;
 };
 

@@ -4,10 +4,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <strings.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -152,6 +159,108 @@ std::string ReadFile(const std::string& path)
     if (in.bad())
         throw InOutError("Cannot read file " + path);
     return buffer.str();
+}
+
+namespace {
+
+// A new file beside the one it will replace; removed again unless Commit renamed it.
+class TReplacement {
+public:
+    TReplacement(const std::string& shownName, const std::string& target) : FShownName(shownName), FTarget(target)
+    {
+        const fs::path where(target);
+        const std::string dir = where.has_parent_path() ? where.parent_path().string() + "/" : std::string();
+        FPath = dir + "." + where.filename().string() + ".XXXXXX";
+        FFile = mkostemp(FPath.data(), O_CLOEXEC);
+        if (FFile < 0) {
+            FPath.clear();
+            Fail(errno);
+        }
+    }
+    ~TReplacement()
+    {
+        if (FFile >= 0)
+            close(FFile);
+        if (!FPath.empty())
+            unlink(FPath.c_str());
+    }
+    TReplacement(const TReplacement&) = delete;
+    TReplacement& operator=(const TReplacement&) = delete;
+
+    void Write(const std::string& bytes)
+    {
+        KeepPermissions();
+        // Test-only: stretches the write so that a test can kill the program in the middle of it.
+        const char* slow = std::getenv("DWORP_TEST_SLOW_SAVE_MS");
+        const int pause = slow ? std::atoi(slow) : 0;
+        const size_t piece = pause > 0 ? 16 : bytes.size();
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = write(FFile, bytes.data() + done, std::min(piece, bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                Fail(n < 0 ? errno : EIO);
+            done += static_cast<size_t>(n);
+            if (pause > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        }
+    }
+
+    void Commit()
+    {
+        if (fsync(FFile) != 0)
+            Fail(errno);
+        const int closed = close(FFile);
+        FFile = -1;
+        if (closed != 0)
+            Fail(errno);
+        if (rename(FPath.c_str(), FTarget.c_str()) != 0)
+            Fail(errno);
+        FPath.clear();
+        // The rename itself lasts only once the directory is on the disk too.
+        const fs::path dir = fs::path(FTarget).parent_path();
+        const int dirFile = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFile >= 0) {
+            fsync(dirFile);
+            close(dirFile);
+        }
+    }
+
+private:
+    void KeepPermissions()
+    {
+        struct stat old {};
+        mode_t mode = 0;
+        if (stat(FTarget.c_str(), &old) == 0) {
+            mode = old.st_mode & 07777;
+        } else {
+            const mode_t mask = umask(0);
+            umask(mask);
+            mode = 0666 & ~mask;
+        }
+        if (fchmod(FFile, mode) != 0)
+            Fail(errno);
+    }
+
+    [[noreturn]] void Fail(int error) const
+    {
+        throw InOutError("Could not write " + FShownName + ": " + std::strerror(error));
+    }
+
+    std::string FShownName;
+    std::string FTarget;
+    std::string FPath;
+    int FFile = -1;
+};
+
+} // namespace
+
+void WriteFileAtomic(const std::string& path, const std::string& bytes)
+{
+    TReplacement replacement(path, ResolvePath(path));
+    replacement.Write(bytes);
+    replacement.Commit();
 }
 
 } // namespace Fs

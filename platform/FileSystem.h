@@ -33,4 +33,11 @@ bool WildcardMatch(const std::string& pattern, const std::string& name);
 // Reads a whole file; throws InOutError when it cannot be read.
 std::string ReadFile(const std::string& path);
 
+// Replaces the file at `path` with `bytes` so that it is never seen half
+// written: the bytes go to a new file in the same directory, are synced to
+// the disk and then renamed over the old file, whose permissions they keep.
+// Throws InOutError "Could not write <path>: <the system's reason>"; the old
+// file is then as it was.
+void WriteFileAtomic(const std::string& path, const std::string& bytes);
+
 } // namespace Fs

@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "FileSystem.h"
+
 #include <cctype>
 #include <cstdint>
 #include <fstream>
@@ -66,9 +68,10 @@ std::optional<int> ParseIniInteger(const std::string& raw)
             return std::nullopt;
     }
     if (base == 16) {
-        // Hex spells the 32-bit pattern, so 0xFFFFFFFF reads as -1.
-        const auto bits = static_cast<int32_t>(static_cast<uint32_t>(value));
-        return negative ? -bits : bits;
+        // Hex spells the 32-bit pattern, so 0xFFFFFFFF reads as -1; negation
+        // wraps the same way, so -0x80000000 stays the lowest value.
+        const auto bits = static_cast<uint32_t>(value);
+        return static_cast<int32_t>(negative ? 0u - bits : bits);
     }
     if (negative ? value > 0x80000000ull : value > 0x7FFFFFFFull)
         return std::nullopt;
@@ -102,15 +105,7 @@ IniFile IniFile::Load(const std::string& path)
     return FromText(buffer.str());
 }
 
-bool IniFile::Save(const std::string& path) const
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out << Text();
-    out.flush();
-    return static_cast<bool>(out);
-}
+void IniFile::Save(const std::string& path) const { Fs::WriteFileAtomic(path, Text()); }
 
 std::string IniFile::Text() const
 {

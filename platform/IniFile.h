@@ -15,8 +15,10 @@ public:
 
     // Reads `path`; a missing or unreadable file gives an empty ini.
     static IniFile Load(const std::string& path);
-    // Writes the whole text to `path`; false when that fails.
-    bool Save(const std::string& path) const;
+    // Replaces `path` with the whole text in one step (Fs::WriteFileAtomic):
+    // a failed save leaves the old file as it was. Throws InOutError naming
+    // the file and the system's reason.
+    void Save(const std::string& path) const;
 
     std::string Text() const;
 

@@ -2,6 +2,7 @@
 
 #include "DworpSetup_KeySelectForm.h"
 #include "DworpSetup_Picture.h"
+#include "Error.h"
 #include "IniFile.h"
 
 #include <QComboBox>
@@ -330,10 +331,14 @@ bool TMainForm::WriteSettings()
     ini.WriteInteger("display", "dworpdetail_sp", ComboDworpDetailsSP->currentIndex());
     ini.WriteInteger("display", "dworpdetail_mp", ComboDworpDetailsTP->currentIndex());
     ini.WriteString("game", "language", Language->currentText().toStdString());
-    if (ini.Save(settingsPath_))
+    try {
+        ini.Save(settingsPath_);
         return true;
-    ShowError(this, QString("Unable to write to %1").arg(QString::fromStdString(settingsPath_)));
-    return false;
+    } catch (const InOutError& error) {
+        // The text names the file and the system's reason; the old file is untouched.
+        ShowError(this, QString::fromLocal8Bit(error.what()));
+        return false;
+    }
 }
 
 void TMainForm::CaptureKey(uint16_t& code, QLabel* label)

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -61,6 +65,67 @@ TEST_F(FileSystemTest, ChangeDirectoryFailsWithInOutError)
 {
     EXPECT_THROW(Fs::ChangeDirectory((root / "nope").string()), InOutError);
     EXPECT_THROW(Fs::ReadFile((root / "nope.txt").string()), InOutError);
+}
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Names in the directory other than the expected ones: a left-over temporary file shows here.
+std::vector<std::string> Strangers(const fs::path& dir, const std::vector<std::string>& expected)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (std::find(expected.begin(), expected.end(), entry.path().filename().string()) == expected.end())
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(FileSystemTest, AtomicWriteReplacesTheFileAndKeepsItsPermissions)
+{
+    const fs::path file = root / "data" / "scores.dat";
+    Fs::WriteFileAtomic(file.string(), "first");
+    EXPECT_EQ(Contents(file), "first");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    Fs::WriteFileAtomic((root / "DATA" / "scores.dat").string(), std::string("sec\0ond", 7));
+    EXPECT_EQ(Contents(file), std::string("sec\0ond", 7));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Strangers(root / "data", {"scores.dat", "language"}), std::vector<std::string>{});
+}
+
+TEST_F(FileSystemTest, FailedAtomicWriteNamesFileAndReasonAndKeepsTheOldFile)
+{
+    const fs::path file = root / "data" / "scores.dat";
+    Fs::WriteFileAtomic(file.string(), "old list");
+    try {
+        Fs::WriteFileAtomic((root / "gone" / "scores.dat").string(), "x");
+        FAIL() << "a file in a missing directory was written";
+    } catch (const InOutError& error) {
+        EXPECT_EQ(std::string(error.what()),
+            "Could not write " + (root / "gone" / "scores.dat").string() + ": No such file or directory");
+    }
+
+    // A write that stops part-way, as on a full disk: the size limit lets
+    // the first bytes through and refuses the rest.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string message;
+    try {
+        Fs::WriteFileAtomic(file.string(), "a much longer new list");
+    } catch (const InOutError& error) {
+        message = error.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(message, "Could not write " + file.string() + ": File too large");
+    EXPECT_EQ(Contents(file), "old list");
+    EXPECT_EQ(Strangers(root / "data", {"scores.dat", "language"}), std::vector<std::string>{});
 }
 
 TEST(ExecutableDirectoryTest, HoldsTheRunningProgram)
