@@ -1,10 +1,13 @@
 #include "htmlLogger.h"
 
-#include "Error.h"
 #include "FileSystem.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 
 THTMLLog* Log = nullptr;
 
@@ -38,13 +41,10 @@ THTMLLog::THTMLLog(const std::string& FileName, const std::string& Title, const 
 
 THTMLLog::~THTMLLog()
 {
-    // A destructor must not throw; a log that cannot be written at the end is lost.
-    try {
-        LogMessage("Log closed");
-        FLines.push_back("</pre></body></html>");
-        Write();
-    } catch (const DworpError&) {
-    }
+    LogMessage("Log closed");
+    Add("</pre></body></html>");
+    if (FFile >= 0)
+        close(FFile);
 }
 
 std::string THTMLLog::TimePrefix() const
@@ -59,11 +59,7 @@ std::string THTMLLog::TimePrefix() const
     return std::string("<font color=#070066>[") + text + "]&nbsp&nbsp</font>";
 }
 
-void THTMLLog::LogMessage(const std::string& Msg)
-{
-    FLines.push_back(TimePrefix() + "<font color=#000000>" + Msg);
-    Write();
-}
+void THTMLLog::LogMessage(const std::string& Msg) { Add(TimePrefix() + "<font color=#000000>" + Msg); }
 
 void THTMLLog::LogStyled(const std::string& Msg, TColor Color, bool Italic, bool Bold)
 {
@@ -76,16 +72,52 @@ void THTMLLog::LogStyled(const std::string& Msg, TColor Color, bool Italic, bool
         open += "<b>";
         close = "</b>" + close;
     }
-    FLines.push_back(TimePrefix() + "<font color=" + HtmlColour(Color) + ">" + open + Msg + close);
-    Write();
+    Add(TimePrefix() + "<font color=" + HtmlColour(Color) + ">" + open + Msg + close);
 }
 
-void THTMLLog::Write() const
+void THTMLLog::Add(std::string line)
 {
-    std::ofstream out(Fs::ResolvePath(FFileName), std::ios::binary | std::ios::trunc);
-    for (const std::string& line : FLines)
-        out << line << "\r\n";
-    out.flush();
-    if (!out)
-        throw InOutError("Could not write the log file " + FFileName);
+    FLines.push_back(std::move(line));
+    if (FFailed)
+        return;
+    if (FFile < 0) {
+        // The page of this run replaces the last run's, header first.
+        FFile = open(Fs::ResolvePath(FFileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+        if (FFile < 0) {
+            Fail("created", errno);
+            return;
+        }
+        for (size_t i = 0; i + 1 < FLines.size() && !FFailed; ++i)
+            Put(FLines[i]);
+    }
+    if (!FFailed)
+        Put(FLines.back());
+}
+
+void THTMLLog::Put(const std::string& line)
+{
+    // One write per line: nothing is held back in a buffer, so nothing is
+    // lost when the program ends abnormally.
+    const std::string text = line + "\r\n";
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(FFile, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            Fail("written", n < 0 ? errno : EIO);
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+void THTMLLog::Fail(const std::string& what, int error)
+{
+    FFailed = true;
+    if (FFile >= 0)
+        close(FFile);
+    FFile = -1;
+    // Said once; the program goes on without its page.
+    std::fprintf(stderr, "The log file %s could not be %s: %s\n", FFileName.c_str(), what.c_str(), std::strerror(error));
 }

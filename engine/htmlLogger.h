@@ -11,9 +11,11 @@ constexpr TColor clRed = 0x0000FF;
 constexpr TColor clGreen = 0x008000;
 constexpr TColor clBlue = 0xFF0000;
 
-// The diagnostic log, an HTML page rewritten on disk after every message so
-// that it is complete even when the program stops abnormally.
-// Write failures throw InOutError to the caller.
+// The diagnostic log, an HTML page. The file is created at the first
+// message and each line is appended and flushed as it is logged, so the page
+// is complete up to the last message even when the program stops abnormally.
+// A file that cannot be written costs the page, never the caller: logging
+// does not throw, and the lines stay in memory.
 class THTMLLog {
 public:
     THTMLLog(const std::string& FileName, const std::string& Title, const std::string& BGColor);
@@ -30,10 +32,14 @@ public:
 
 private:
     std::string TimePrefix() const;
-    void Write() const;
+    void Add(std::string line);
+    void Put(const std::string& line);
+    void Fail(const std::string& what, int error);
 
     std::vector<std::string> FLines;
     std::string FFileName;
+    int FFile = -1;
+    bool FFailed = false;
 };
 
 // The game's one log; null until the game object creates it (and in the tools).

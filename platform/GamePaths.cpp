@@ -8,6 +8,6 @@ std::string HomeDirectory() { return Fs::ExecutableDirectory(); }
 
 std::string SettingsFile() { return HomeDirectory() + "/dworp.ini"; }
 
-std::string LogFileName() { return "dworpatron.html"; }
+std::string LogFileName() { return HomeDirectory() + "/dworpatron.html"; }
 
 } // namespace GamePaths

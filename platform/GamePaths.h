@@ -11,7 +11,9 @@ namespace GamePaths {
 std::string HomeDirectory();
 // Full path of the settings file.
 std::string SettingsFile();
-// The log's file name, as the game hands it to the log.
+// Full path of the log. Absolute, so that the log lands beside the
+// executable even when its first line is written before the change of
+// directory, whichever directory the game was started from.
 std::string LogFileName();
 
 } // namespace GamePaths

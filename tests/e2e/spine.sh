@@ -30,8 +30,9 @@ in_order() {
 check "log lines in order" in_order
 check "start line black bold italic" grep -qF '<font color=#000000><i><b>Starting Dworpatron (version = 1.0 [beta])</b></i>' "$log"
 check "log ends with the closing lines" test "$(tail -n 3 "$log" | tr -d '\r' | sed 's/.*<font color=#000000>//')" = "$(printf '<i><b>Dworpatron closed</b></i>\nLog closed\n</pre></body></html>')"
-# The first line is written before the game changes into its own directory.
-check "first line also lands in the starting directory" grep -qF 'Starting Dworpatron' "$elsewhere/dworpatron.html"
+# Even the first line, written before the game changes into its own
+# directory, goes beside the executable; nothing lands where it was started.
+check "nothing written in the starting directory" test -z "$(ls -A "$elsewhere")"
 
 # The configured window size.
 printf '[display]\r\nwidth=640\r\nheight=480\r\n' > "$game/dworp.ini"
@@ -51,6 +52,18 @@ check "full screen covers 1280x1024" test "$(client_size "$id")" = "1280x1024"
 close_window "$id" "$pid"
 check "full-screen run exits with 0 (got $closed_rc)" test "$closed_rc" = 0
 check "display mode restored" grep -qF 'Restoring display mode' "$log"
+
+# Started from a directory it cannot write, the game runs all the same.
+chmod a-w "$elsewhere"
+runner=()
+[ "$(id -u)" = 0 ] && runner=(setpriv --bounding-set=-dac_override)
+(cd "$elsewhere" && exec "${runner[@]}" "$game/dworpatron") 2>"$scratch/stderr" &
+pid=$!
+id=$(wait_window "$pid") || { fail "window appears when started from a read-only directory"; cat "$scratch/stderr"; finish; }
+check "started from a read-only directory, frames are drawn" wait_caption "$id" '^[0-9]+fps$'
+close_window "$id" "$pid"
+check "started from a read-only directory, exits with 0 (got $closed_rc)" test "$closed_rc" = 0
+chmod u+w "$elsewhere"
 
 # A key code out of range stops the start with a message naming the key.
 printf '[player1]\nkeyrotate=70000\n' > "$game/dworp.ini"

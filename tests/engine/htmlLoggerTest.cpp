@@ -87,19 +87,28 @@ TEST_F(HtmlLogTest, TimeStampsPrefixEveryMessage)
     EXPECT_TRUE(log.Lines()[4].ends_with("<font color=#FF0000><i><b>styled</b></i>"));
 }
 
-TEST_F(HtmlLogTest, DeletedFileReappearsCompleteAtTheNextMessage)
+TEST_F(HtmlLogTest, EachLineIsOnDiskAsSoonAsItIsLogged)
 {
     THTMLLog log(path.string(), "T", "#FFFFFF");
     log.LogMessage("one");
-    fs::remove(path);
-    log.LogMessage("two");
-    EXPECT_EQ(FileText(), header + "<font color=#000000>one\r\n<font color=#000000>two\r\n");
+    EXPECT_EQ(FileText(), header + "<font color=#000000>one\r\n");
+    // Appended to the open file, not rewritten: a line put in by someone
+    // else stays where it was.
+    std::ofstream(path, std::ios::binary | std::ios::app) << "x\r\n";
+    log.LogStyled("two", clRed, false, false);
+    EXPECT_EQ(FileText(), header + "<font color=#000000>one\r\nx\r\n<font color=#FF0000>two\r\n");
 }
 
-TEST_F(HtmlLogTest, UnwritableFileFailsTheCall)
+TEST_F(HtmlLogTest, ALogThatCannotBeWrittenNeverFailsTheCaller)
 {
-    THTMLLog log((path / "no" / "such" / "dir.html").string(), "T", "#FFFFFF");
-    EXPECT_THROW(log.LogMessage("x"), InOutError);
+    const fs::path unwritable = path / "no" / "such" / "dir.html";
+    {
+        THTMLLog log(unwritable.string(), "T", "#FFFFFF");
+        EXPECT_NO_THROW(log.LogMessage("x"));
+        EXPECT_NO_THROW(log.LogStyled("y", clRed, true, true));
+        EXPECT_EQ(log.Lines().size(), 5u) << "the lines stay in memory";
+    }
+    EXPECT_FALSE(fs::exists(unwritable));
 }
 
 } // namespace
