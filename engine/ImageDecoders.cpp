@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -190,6 +191,7 @@ struct TJpegErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    char warning[JMSG_LENGTH_MAX];
 };
 
 void InitSource(j_decompress_ptr) {}
@@ -204,7 +206,9 @@ boolean FillInput(j_decompress_ptr cinfo)
         got = 0;
     }
     if (got <= 0) {
-        // Like libjpeg's own sources: end the picture with a made-up end marker.
+        // Like libjpeg's own sources: warn, and end the picture with a made-up end marker.
+        if (!source->atEnd)
+            WARNMS(cinfo, JWRN_JPEG_EOF);
         source->atEnd = true;
         source->buffer[0] = 0xFF;
         source->buffer[1] = JPEG_EOI;
@@ -239,7 +243,13 @@ void ErrorExit(j_common_ptr cinfo)
     std::longjmp(errors->jump, 1);
 }
 
-void QuietMessage(j_common_ptr, int) {}
+// Keeps the first warning for the loader to report; trace messages are dropped.
+void KeepWarning(j_common_ptr cinfo, int level)
+{
+    auto* errors = reinterpret_cast<TJpegErrors*>(cinfo->err);
+    if (level < 0 && errors->warning[0] == '\0')
+        cinfo->err->format_message(cinfo, errors->warning);
+}
 
 // A picture that keeps adding scans would keep the decoder busy for minutes.
 void WatchScans(j_common_ptr cinfo)
@@ -298,8 +308,9 @@ TImage DecodeJpeg(TStream& data)
     TJpegErrors errors;
     cinfo.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = ErrorExit;
-    errors.manager.emit_message = QuietMessage;
+    errors.manager.emit_message = KeepWarning;
     errors.message[0] = '\0';
+    errors.warning[0] = '\0';
 
     TJpegSource source{};
     source.stream = &data;
@@ -320,5 +331,6 @@ TImage DecodeJpeg(TStream& data)
     jpeg_destroy_decompress(&cinfo);
     if (!ok)
         throw DworpError(std::string("JPEG decoding failed: ") + errors.message);
+    image.Warning = errors.warning;
     return image;
 }

@@ -20,6 +20,9 @@ struct TImage {
     int64_t Height = 0;
     uint32_t Format = ImageFormatRGB;
     std::vector<uint8_t> Pixels;
+    // The decoder's first complaint about data it decoded all the same (a
+    // JPEG that ends early comes out grey below the cut); empty when none.
+    std::string Warning;
 };
 
 // A picture the loader refuses, with the caption and text of its message.

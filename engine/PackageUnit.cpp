@@ -127,7 +127,7 @@ void TPackage::LoadFromFile(const std::string& FileName)
     } catch (...) {
         FFiles.clear();
         FStream.reset();
-        throw;
+        RethrowNamingFile(FileName);
     }
 }
 

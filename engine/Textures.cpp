@@ -5,6 +5,7 @@
 #include "ImageDecoders.h"
 #include "MessageBox.h"
 #include "Resources.h"
+#include "htmlLogger.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -134,8 +135,11 @@ bool LoadBmpImage(const std::string& FileName, uint32_t& Texture, bool FromResou
 
 namespace {
 
-bool UploadJpeg(const TImage& image, uint32_t& texture, uint32_t magFilter, uint32_t minFilter, bool compress)
+bool UploadJpeg(const TImage& image, const std::string& name, uint32_t& texture, uint32_t magFilter,
+    uint32_t minFilter, bool compress)
 {
+    if (!image.Warning.empty())
+        LogMessage("Damaged JPG - " + Q + name + Q + ": " + image.Warning);
     texture = Upload(image, magFilter, minFilter, compress);
     // A JPEG has no alpha of its own, so it never switches alpha testing on.
     LastUpload.Format = GL_RGB;
@@ -170,12 +174,13 @@ bool LoadJpgImage(const std::string& FileName, uint32_t& Texture, bool FromResou
             return false;
         }
     }
-    return UploadJpeg(image, Texture, MagFilter, MinFilter, Compress);
+    return UploadJpeg(image, FileName, Texture, MagFilter, MinFilter, Compress);
 }
 
-bool LoadJpgImageFromStream(TStream& Stream, uint32_t& Texture, uint32_t MagFilter, uint32_t MinFilter, bool Compress)
+bool LoadJpgImageFromStream(TStream& Stream, uint32_t& Texture, uint32_t MagFilter, uint32_t MinFilter, bool Compress,
+    const std::string& Name)
 {
-    return UploadJpeg(DecodeJpeg(Stream), Texture, MagFilter, MinFilter, Compress);
+    return UploadJpeg(DecodeJpeg(Stream), Name, Texture, MagFilter, MinFilter, Compress);
 }
 
 bool LoadTgaImage(const std::string& FileName, uint32_t& Texture, bool FromResource, uint32_t MagFilter,

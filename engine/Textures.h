@@ -35,7 +35,11 @@ bool LoadTgaImage(const std::string& FileName, uint32_t& Texture, bool FromResou
 
 // Read from the stream's position. A short stream, and any JPEG decoding
 // failure, throw to the caller; refused TGA formats show a message.
-bool LoadJpgImageFromStream(TStream& Stream, uint32_t& Texture, uint32_t MagFilter, uint32_t MinFilter, bool Compress);
+// A JPEG the decoder had to patch up (cut short, say) loads all the same,
+// and the decoder's warning goes to the log with Name, or with
+// LoadJpgImage's file name.
+bool LoadJpgImageFromStream(TStream& Stream, uint32_t& Texture, uint32_t MagFilter, uint32_t MinFilter, bool Compress,
+    const std::string& Name = "");
 bool LoadTgaImageFromStream(TStream& Stream, uint32_t& Texture, uint32_t MagFilter, uint32_t MinFilter, bool Compress);
 
 // Makes a texture of packed rows, bottom row first: height 1 gives a 1-D

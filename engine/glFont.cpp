@@ -29,15 +29,22 @@ TTexFont::TTexFont(const std::string& TextureFile, const std::string& MetricsFil
     FManager->AddTexture(TextureFile, FTextureName, false);
 
     if (Fs::FileExists(MetricsFile)) {
-        uint8_t metrics[256];
         TFileStream file(MetricsFile, TFileStream::Mode::OpenRead);
-        file.ReadBuffer(metrics, sizeof metrics);
-        for (size_t c = 0; c < 256; ++c)
-            FWidths[c] = metrics[c] / Scale;
+        FWidths = NamingFile(MetricsFile, [&] { return ReadFontMetrics(file, Scale); });
     } else {
         FWidths.fill(16);
     }
     BuildLists();
+}
+
+std::array<float, 256> ReadFontMetrics(TStream& Stream, float Scale)
+{
+    uint8_t metrics[256];
+    Stream.ReadBuffer(metrics, sizeof metrics);
+    std::array<float, 256> widths{};
+    for (size_t c = 0; c < 256; ++c)
+        widths[c] = metrics[c] / Scale;
+    return widths;
 }
 
 TTexFont::~TTexFont()

@@ -10,6 +10,7 @@
 #include <vector>
 
 class TTextureManager;
+class TStream;
 
 // A position or colour handed to the font: three floats or more, as a braced
 // list, an array or a vector. Reading past the end is a range error.
@@ -42,6 +43,10 @@ private:
     size_t FSize = 0;
 };
 
+// The glyph widths of a metrics file: its first 256 bytes, each divided by
+// Scale. A shorter stream is an InOutError.
+std::array<float, 256> ReadFontMetrics(TStream& Stream, float Scale);
+
 // A bitmap font: 256 glyphs in a 16 x 16 grid of one texture (row 0 at the
 // top), one display list per glyph that draws its quad and moves the pen.
 // Glyph units: a quad is FWidths[c] wide and 16 high. Text is single bytes
@@ -50,7 +55,7 @@ class TTexFont {
 public:
     // Adds the glyph sheet to `Manager` (the main texture manager when null)
     // under its file name. Without a metrics file every glyph is 16 wide;
-    // a metrics file shorter than 256 bytes is an InOutError.
+    // a metrics file shorter than 256 bytes is an InOutError naming the file.
     TTexFont(const std::string& TextureFile, const std::string& MetricsFile, float Scale,
         TTextureManager* Manager = nullptr);
     ~TTexFont();

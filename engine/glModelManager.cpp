@@ -78,7 +78,8 @@ void TModelManager::AddFromFile(const std::string& FileName)
 {
     auto model = std::make_unique<TAll3DSMesh>();
     model->FTextureDir = TextureDir.empty() ? "textures\\" : TextureDir + "\\";
-    model->LoadFromFile(FileName);
+    // The reader knows the chunk that broke, the manager the file it was in.
+    NamingFile(FileName, [&] { model->LoadFromFile(FileName); });
     Enter(std::move(model), FileName);
 }
 

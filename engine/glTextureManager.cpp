@@ -152,13 +152,17 @@ uint16_t TTextureManager::AddTexture(const std::string& FileName, const std::str
         PackageEntrySize = Package.GetEntrySize(FileName);
         Package.SeekToFile(FileName);
         if (Package.FStream)
-            loaded = LoadTgaImageFromStream(*Package.FStream, FTexIDs.back(), GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR,
-                Compress);
+            loaded = NamingFile(FileName, [&] {
+                return LoadTgaImageFromStream(*Package.FStream, FTexIDs.back(), GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR,
+                    Compress);
+            });
     } else if (lowered.find(".jpg") != std::string::npos) {
         Package.SeekToFile(FileName);
         if (Package.FStream)
-            loaded = LoadJpgImageFromStream(*Package.FStream, FTexIDs.back(), GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR,
-                Compress);
+            loaded = NamingFile(FileName, [&] {
+                return LoadJpgImageFromStream(*Package.FStream, FTexIDs.back(), GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR,
+                    Compress, FileName);
+            });
     } else {
         throw DworpError("TTextureManager->AddTexture->Only JPG or TGA can be loaded from package!");
     }
@@ -214,13 +218,13 @@ void TTextureManager::AddTexturesFromPackage(TPackage& Package, const std::strin
         Package.SeekToFile(file.Name);
         uint32_t texture = 0;
         if (extension == ".jpg" || extension == ".tga") {
-            bool loaded = false;
-            if (extension == ".jpg") {
-                loaded = LoadJpgImageFromStream(*Package.FStream, texture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
-            } else {
+            const bool loaded = NamingFile(file.Name, [&] {
+                if (extension == ".jpg")
+                    return LoadJpgImageFromStream(*Package.FStream, texture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false,
+                        file.Name);
                 PackageEntrySize = Package.GetEntrySize(file.Name);
-                loaded = LoadTgaImageFromStream(*Package.FStream, texture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
-            }
+                return LoadTgaImageFromStream(*Package.FStream, texture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
+            });
             AddTextureByID(texture, name);
             if (!loaded)
                 FInfo.back() = EmptyInfo(); // not the picture LastUpload still describes

@@ -95,23 +95,11 @@ void TDworpScenarioSet::LoadFromFile(const std::string& FileName)
 {
     ReadSettings(FileName);
     DeleteTexture(PreviewTexture);
+    if (!Fs::DirectoryExists(Directory))
+        throw DworpError("Scenario " + Directory + "->Directory not found! (" + FileName + ")");
     const std::string packageFile = Directory + "\\scenario.bms";
     if (Fs::FileExists(packageFile)) {
-        TPackage package;
-        package.LoadFromFile(packageFile);
-        PackageEntrySize = package.GetEntrySize("preview.tga");
-        package.SeekToFile("preview.tga");
-        if (!package.FStream ||
-            !LoadTgaImageFromStream(*package.FStream, PreviewTexture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false))
-            throw DworpError("Scenario " + Directory + "->Could not load preview picture!");
-        // A package without the picture plays without a two-player background.
-        DeleteTexture(TwoPlayerBackground);
-        if (package.IndexOfFile("2playerbg.jpg") >= 0) {
-            package.SeekToFile("2playerbg.jpg");
-            if (!LoadJpgImageFromStream(
-                    *package.FStream, TwoPlayerBackground, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false))
-                throw DworpError("Scenario " + Directory + "->Could not load two player background picture!");
-        }
+        NamingFile(packageFile, [&] { LoadPackagePictures(packageFile); });
     } else {
         if (!LoadImageTexture(Directory + "\\preview.tga", PreviewTexture, false, GL_LINEAR,
                 GL_LINEAR_MIPMAP_LINEAR, false))
@@ -120,6 +108,55 @@ void TDworpScenarioSet::LoadFromFile(const std::string& FileName)
         if (Fs::FileExists(background))
             LoadImageTexture(background, TwoPlayerBackground, false, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false);
     }
+}
+
+void TDworpScenarioSet::LoadPackagePictures(const std::string& packageFile)
+{
+    TPackage package;
+    package.LoadFromFile(packageFile);
+    PackageEntrySize = package.GetEntrySize("preview.tga");
+    package.SeekToFile("preview.tga");
+    if (!package.FStream ||
+        !LoadTgaImageFromStream(*package.FStream, PreviewTexture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false))
+        throw DworpError("Scenario " + Directory + "->Could not load preview picture!");
+    // A package without the picture plays without a two-player background.
+    DeleteTexture(TwoPlayerBackground);
+    if (package.IndexOfFile("2playerbg.jpg") >= 0) {
+        package.SeekToFile("2playerbg.jpg");
+        if (!LoadJpgImageFromStream(*package.FStream, TwoPlayerBackground, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false,
+                packageFile + "\\2playerbg.jpg"))
+            throw DworpError("Scenario " + Directory + "->Could not load two player background picture!");
+    }
+}
+
+void TDworpScenarioSet::GenerateFromPackage(const std::string& packageFile, TAll3DSMesh& model)
+{
+    TPackage package;
+    package.LoadFromFile(packageFile);
+    LogMessage("Loading scenario " + Directory + " from package...");
+    if (package.IndexOfFile("scoreboard.jpg") >= 0) {
+        package.SeekToFile("scoreboard.jpg");
+        if (!package.FStream ||
+            !LoadJpgImageFromStream(*package.FStream, ScoreboardTexture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false,
+                packageFile + "\\scoreboard.jpg"))
+            throw DworpError("Scenario " + Directory + "->Could not load scoreboard!");
+    }
+    for (int side = 0; side < 4; ++side) {
+        DeleteTexture(BackdropTextures[side]);
+        const std::string entry = std::string(SideNames[side]) + ".jpg";
+        if (package.IndexOfFile(entry) >= 0 && package.FStream) {
+            package.SeekToFile(entry);
+            LoadJpgImageFromStream(*package.FStream, BackdropTextures[side], GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false,
+                packageFile + "\\" + entry);
+        }
+    }
+    ScenarioTextures->Clear();
+    const ModelTextureSource source(ScenarioTextures, &package);
+    model.FFormat = 1;
+    TMemoryStream stream;
+    package.ExtractToStream("scenery.3ds", stream);
+    stream.SetPosition(0);
+    model.LoadFromStream(stream);
 }
 
 void TDworpScenarioSet::Generate(bool ShowProgress)
@@ -141,31 +178,7 @@ void TDworpScenarioSet::Generate(bool ShowProgress)
     model->FTextureDir = Directory + "\\";
     const std::string packageFile = Directory + "\\scenario.bms";
     if (Fs::FileExists(packageFile)) {
-        TPackage package;
-        package.LoadFromFile(packageFile);
-        LogMessage("Loading scenario " + Directory + " from package...");
-        if (package.IndexOfFile("scoreboard.jpg") >= 0) {
-            package.SeekToFile("scoreboard.jpg");
-            if (!package.FStream ||
-                !LoadJpgImageFromStream(*package.FStream, ScoreboardTexture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false))
-                throw DworpError("Scenario " + Directory + "->Could not load scoreboard!");
-        }
-        for (int side = 0; side < 4; ++side) {
-            DeleteTexture(BackdropTextures[side]);
-            const std::string entry = std::string(SideNames[side]) + ".jpg";
-            if (package.IndexOfFile(entry) >= 0 && package.FStream) {
-                package.SeekToFile(entry);
-                LoadJpgImageFromStream(*package.FStream, BackdropTextures[side], GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR,
-                    false);
-            }
-        }
-        ScenarioTextures->Clear();
-        const ModelTextureSource source(ScenarioTextures, &package);
-        model->FFormat = 1;
-        TMemoryStream stream;
-        package.ExtractToStream("scenery.3ds", stream);
-        stream.SetPosition(0);
-        model->LoadFromStream(stream);
+        NamingFile(packageFile, [&] { GenerateFromPackage(packageFile, *model); });
     } else {
         if (!LoadImageTexture(Directory + "\\scoreboard.jpg", ScoreboardTexture, false, GL_LINEAR,
                 GL_LINEAR_MIPMAP_LINEAR, false))
@@ -178,7 +191,8 @@ void TDworpScenarioSet::Generate(bool ShowProgress)
         }
         ScenarioTextures->Clear();
         const ModelTextureSource source(ScenarioTextures, nullptr);
-        model->LoadFromFile(Directory + "\\scenery.3ds");
+        const std::string scenery = Directory + "\\scenery.3ds";
+        NamingFile(scenery, [&] { model->LoadFromFile(scenery); });
     }
 
     SceneryList = glGenLists(1);

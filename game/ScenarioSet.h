@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class TAll3DSMesh;
+
 // One scenario: the landscape model with its textures, up to four backdrop
 // pictures, distance fog, the scoreboard, the two-player background, the
 // menu's preview picture and the reflection map of the dworps.
@@ -54,4 +56,8 @@ public:
     // Generations asked of a headless set (no scenario texture manager),
     // one line each ("Generate 1"), so headless games can be followed.
     std::vector<std::string> Calls;
+
+private:
+    void LoadPackagePictures(const std::string& packageFile);
+    void GenerateFromPackage(const std::string& packageFile, TAll3DSMesh& model);
 };

@@ -33,3 +33,43 @@ class ConvertError : public DworpError {
 public:
     explicit ConvertError(const std::string& message) : DworpError(message) {}
 };
+
+// Rethrows the error being handled as the same kind of error with
+// "fileName: " in front, unless its text names the file already: a reader
+// deep in a stream knows only "Stream read error", its loader knows the file.
+// Call inside a catch block.
+[[noreturn]] inline void RethrowNamingFile(const std::string& fileName)
+{
+    try {
+        throw;
+    } catch (const DworpError& error) {
+        const std::string what = error.what();
+        if (what.find(fileName) != std::string::npos)
+            throw;
+        const std::string text = fileName + ": " + what;
+        try {
+            throw;
+        } catch (const RangeError&) {
+            throw RangeError(text);
+        } catch (const OverflowError&) {
+            throw OverflowError(text);
+        } catch (const InOutError&) {
+            throw InOutError(text);
+        } catch (const ConvertError&) {
+            throw ConvertError(text);
+        } catch (const DworpError&) {
+            throw DworpError(text);
+        }
+    }
+}
+
+// Runs body(); a DworpError from it comes back naming fileName (RethrowNamingFile).
+template <typename Body>
+decltype(auto) NamingFile(const std::string& fileName, Body&& body)
+{
+    try {
+        return body();
+    } catch (const DworpError&) {
+        RethrowNamingFile(fileName);
+    }
+}

@@ -79,9 +79,15 @@ TEST_F(FontTest, WithoutMetricsEveryGlyphIsSixteenWide)
     EXPECT_FLOAT_EQ(quads[0][2].X - quads[0][0].X, 16);
 }
 
-TEST_F(FontTest, ShortMetricsFileIsAReadError)
+TEST_F(FontTest, ShortMetricsFileIsAReadErrorNamingTheFile)
 {
-    EXPECT_THROW(TTexFont(sheet, Metrics(8, {}, 255), 1), InOutError);
+    const std::string metrics = Metrics(8, {}, 255);
+    try {
+        TTexFont font(sheet, metrics, 1);
+        FAIL() << "a 255-byte metrics file was taken";
+    } catch (const InOutError& error) {
+        EXPECT_EQ(std::string(error.what()), metrics + ": Stream read error");
+    }
 }
 
 TEST_F(FontTest, GlyphQuadSpansItsCentredCell)

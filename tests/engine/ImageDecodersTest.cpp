@@ -258,9 +258,14 @@ TEST(JpegDecodeTest, BrokenDataIsAnError)
         TMemoryStream stream = StreamOf(bad);
         EXPECT_THROW(DecodeJpeg(stream), DworpError);
     }
-    // Cut inside the scan: the decoder fills the rest, as viewers do.
+    // Cut inside the scan: the decoder fills the rest, as viewers do, and
+    // says so for the log.
     TMemoryStream cut = StreamOf(good.substr(0, good.size() - 40));
-    EXPECT_EQ(DecodeJpeg(cut).Pixels.size(), 16u * 16 * 4);
+    const TImage patched = DecodeJpeg(cut);
+    EXPECT_EQ(patched.Pixels.size(), 16u * 16 * 4);
+    EXPECT_EQ(patched.Warning, "Premature end of JPEG file");
+    TMemoryStream whole = StreamOf(good);
+    EXPECT_EQ(DecodeJpeg(whole).Warning, "");
 }
 
 TEST(JpegDecodeTest, SidesTheDataCannotHoldAreRefused)
