@@ -1,6 +1,7 @@
 #include "Dworpatron_Global.h"
 
 #include "Application.h"
+#include "DisplayModes.h"
 #include "Dworpatron_FX.h"
 #include "Dworpatron_MainForm.h"
 #include "Error.h"
@@ -26,6 +27,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #ifndef GL_RESCALE_NORMAL
 #define GL_RESCALE_NORMAL 0x803A
 #endif
@@ -48,6 +51,7 @@ int32_t FrameCount = 0;
 TTextureManager* ScenarioTextures = nullptr;
 TTexFont* MainFont = nullptr;
 TTexFont* SecondFont = nullptr;
+bool ScoreSaveFailed = false;
 
 namespace {
 
@@ -96,18 +100,46 @@ void Release(std::unique_ptr<T>& slot, T*& global)
 const char* const HighScoreFile = "data\\hiscore.dat";
 const char* const StoryScoreFile = "data\\storyscore.dat";
 
-// A list is written back only when it holds a whole list, so a file that
-// failed to read is left as it was rather than overwritten with blanks.
-void SaveList(std::unique_ptr<THighScoreList>& slot, THighScoreList*& global, const char* fileName)
+// Saves a list; a failure is shown and logged with the file and the
+// system's reason, and the old file stays as it was. False when it failed.
+bool TrySaveList(const THighScoreList& list, const char* fileName)
 {
-    if (slot && slot->EntryScores.size() == 20) {
-        try {
-            slot->SaveToFile(fileName);
-        } catch (const std::exception& error) {
-            MessageBox::Show(Application::Title(), error.what(), MessageBox::Kind::Error);
-        }
+    try {
+        list.SaveToFile(fileName);
+        return true;
+    } catch (const DworpError& error) {
+        MessageBox::Show(Application::Title(), error.what(), MessageBox::Kind::Error);
+        return false;
     }
+}
+
+// A list is written back only after a finished start-up and only when it
+// holds a whole list, so a file that failed to read, or a start that
+// failed, leaves the player's files as they were.
+void SaveList(std::unique_ptr<THighScoreList>& slot, THighScoreList*& global, const char* fileName, bool save)
+{
+    if (save && slot && slot->EntryScores.size() == 20 && !TrySaveList(*slot, fileName))
+        ScoreSaveFailed = true;
     Release(slot, global);
+}
+
+// Reads a list. With -resetscore a missing or damaged file is no reason to
+// stop: the list is left empty here and gets its defaults like any other.
+void LoadList(THighScoreList& list, const char* fileName, bool reset)
+{
+    try {
+        list.LoadFromFile(fileName);
+    } catch (const DworpError& error) {
+        if (!reset)
+            throw;
+        LogMessage(std::string(error.what()) + " (-resetscore: the list starts from its defaults)");
+    }
+}
+
+// The red line of a start that cannot go on.
+void LogStartUpFailed()
+{
+    Log->LogStyled("Start-up failed, the game ends", clRed, true, true);
 }
 
 void CloseLog()
@@ -138,12 +170,13 @@ TDworpatron::TDworpatron(TGLForm* owner) : FForm(owner)
         Log->LogMessage("Creating OpenGL rendering context (Colordepth=32 Bit, Z-Depth=24 Bit)");
         CreateRenderingContext();
         LogOpenGLInfo();
-        FLoadTimer = std::make_unique<Timer>(75, true, [this] { LoadResources(); });
+        FLoadTimer = std::make_unique<Timer>(75, true, [this] { StartUp(); });
         FReady = false;
         LoadLoadingScreen();
     } catch (const std::exception& error) {
         // The object never comes into being, so close what it opened.
         Log->LogMessage(error.what());
+        LogStartUpFailed();
         FLoadTimer.reset();
         ReleaseResources();
         ReleaseRenderingContext();
@@ -169,8 +202,8 @@ void TDworpatron::LoadLoadingScreen()
 void TDworpatron::ReleaseResources()
 {
     FGravityTimer.reset();
-    SaveList(resources.highScores, HighScores, HighScoreFile);
-    SaveList(resources.storyScores, StoryScores, StoryScoreFile);
+    SaveList(resources.highScores, HighScores, HighScoreFile, FReady);
+    SaveList(resources.storyScores, StoryScores, StoryScoreFile, FReady);
     Release(resources.mainFont, MainFont);
     Release(resources.secondFont, SecondFont);
     Release(resources.models, ModelManager);
@@ -205,6 +238,12 @@ TDworpatron::~TDworpatron()
 void TDworpatron::ReadSettings()
 {
     const GameSettings settings = ReadGameSettings(IniFile::Load(GamePaths::SettingsFile()));
+    uint32_t maxWidth = 0, maxHeight = 0;
+    for (const Displays::Mode& mode : Displays::PrimaryDisplayModes()) {
+        maxWidth = std::max(maxWidth, mode.Width);
+        maxHeight = std::max(maxHeight, mode.Height);
+    }
+    CheckDisplaySize(settings, maxWidth, maxHeight);
     ApplySettings(settings);
     if (FullScreen)
         SetFullScreen(settings.Width, settings.Height, settings.Bpp, settings.Freq);
@@ -268,6 +307,20 @@ void SetStartUpGLState()
     glCullFace(GL_BACK);
 }
 
+void TDworpatron::StartUp()
+{
+    try {
+        LoadResources();
+    } catch (const std::exception& error) {
+        // Nothing of a half-loaded game may be reached: the program ends
+        // once the player has seen the message.
+        FLoadTimer->SetEnabled(false);
+        MessageBox::Show(Application::Title(), error.what(), MessageBox::Kind::Error);
+        LogStartUpFailed();
+        Application::Terminate(1);
+    }
+}
+
 void TDworpatron::LoadResources()
 {
     ShowLoadingText("Initialisiere OpenGL", "Initializing OpenGL", 0);
@@ -280,22 +333,24 @@ void TDworpatron::LoadResources()
 
     ShowLoadingText("Lade Hiscore", "Loading hiscore", 0);
     Log->LogMessage("Loading HiScore list...");
+    const auto& arguments = Application::Arguments();
+    const bool reset = !arguments.empty() && arguments[0] == "-resetscore";
     resources.highScores = std::make_unique<THighScoreList>();
     HighScores = resources.highScores.get();
-    HighScores->LoadFromFile(HighScoreFile);
+    LoadList(*HighScores, HighScoreFile, reset);
     HighScores->HighlightIndex = -1;
     resources.storyScores = std::make_unique<THighScoreList>();
     StoryScores = resources.storyScores.get();
-    StoryScores->LoadFromFile(StoryScoreFile);
+    LoadList(*StoryScores, StoryScoreFile, reset);
     StoryScores->HighlightIndex = -1;
     StoryScores->Order = 1;
 
-    const auto& arguments = Application::Arguments();
-    if (!arguments.empty() && arguments[0] == "-resetscore") {
+    if (reset) {
+        // A list that cannot be written now is tried again at close.
         HighScores->SetDefaults();
-        HighScores->SaveToFile(HighScoreFile);
+        TrySaveList(*HighScores, HighScoreFile);
         StoryScores->SetDefaults();
-        StoryScores->SaveToFile(StoryScoreFile);
+        TrySaveList(*StoryScores, StoryScoreFile);
     }
 
     Log->LogMessage("Loading textures...");
@@ -304,9 +359,11 @@ void TDworpatron::LoadResources()
     TextureManager->AddTexturesFromDir("data\\textures", "*.tga", false, "");
     const std::string languagePackage = "data\\" + Language + ".dat";
     if (Fs::FileExists(languagePackage)) {
-        TPackage package;
-        package.LoadFromFile(languagePackage);
-        TextureManager->AddTexturesFromPackage(package, "", "");
+        NamingFile(languagePackage, [&] {
+            TPackage package;
+            package.LoadFromFile(languagePackage);
+            TextureManager->AddTexturesFromPackage(package, "", "");
+        });
     } else {
         TextureManager->AddTexturesFromDir("data\\language\\" + Language, "*.tga", false, "");
         TextureManager->AddTexturesFromDir("data\\language\\" + Language, "*.jpg", false, "");
@@ -362,17 +419,40 @@ void TDworpatron::LoadResources()
     const std::vector<std::string> scenarioFiles = Fs::FindFiles("data\\scenarios", "*.ini");
     if (scenarioFiles.empty())
         throw DworpError("TDworpatron->Create->There were no scenarios found!Please reinstall the game!");
-    for (const std::string& file : scenarioFiles) {
-        auto set = std::make_unique<TDworpScenarioSet>();
-        TDworpScenarioSet& added = *set;
-        FScenarioSets.push_back(std::move(set));
-        added.LoadFromFile("data\\scenarios\\" + file);
-        added.ScenarioName = file;
-        Log->LogMessage("Scenario found and added : " + file);
-    }
+    const std::vector<std::string> skipped = LoadScenarioSets(scenarioFiles);
 
     FScenarioIndex = 0;
     Log->LogStyled("Startup finished", clBlack, true, true);
     ShowLoadingText("Alle Daten geladen!", "All data loaded", 0);
     FReady = true;
+    if (!skipped.empty()) {
+        std::string text = "These scenarios could not be loaded and are left out:";
+        for (const std::string& line : skipped)
+            text += "\n" + line;
+        MessageBox::Show(Application::Title(), text, MessageBox::Kind::Warning);
+    }
+}
+
+std::vector<std::string> TDworpatron::LoadScenarioSets(const std::vector<std::string>& files)
+{
+    // One broken add-on costs only itself, unless there is nothing else to play.
+    std::vector<std::string> skipped;
+    for (const std::string& file : files) {
+        auto set = std::make_unique<TDworpScenarioSet>();
+        try {
+            set->LoadFromFile("data\\scenarios\\" + file);
+        } catch (const DworpError& error) {
+            if (files.size() == 1)
+                throw;
+            Log->LogMessage("Scenario skipped : " + file + " (" + error.what() + ")");
+            skipped.push_back(file + ": " + error.what());
+            continue;
+        }
+        set->ScenarioName = file;
+        FScenarioSets.push_back(std::move(set));
+        Log->LogMessage("Scenario found and added : " + file);
+    }
+    if (FScenarioSets.empty())
+        throw DworpError("TDworpatron->Create->No scenario could be loaded!Please reinstall the game!");
+    return skipped;
 }

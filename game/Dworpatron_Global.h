@@ -84,6 +84,8 @@ public:
     // Everything of the settings but the display mode: keys, language, detail, music.
     void ApplySettings(const GameSettings& settings);
     void SetFullScreen(uint16_t width, uint16_t height, uint16_t depth, uint16_t frequency);
+    // Runs LoadResources; when it fails, shows why and ends the program.
+    void StartUp();
     void LoadResources();
 
     // Frames, called back to back by the idle handler once FReady is set.
@@ -184,6 +186,9 @@ private:
     void LoadLoadingScreen();
     // Saves the lists and frees every service the window game loaded.
     void ReleaseResources();
+    // Loads one scenario set per settings file, skipping those that fail;
+    // answers a line for each one skipped.
+    std::vector<std::string> LoadScenarioSets(const std::vector<std::string>& files);
 
     void DrawReflection(int body);
     void DrawWellView(int p, int x, int y, int width, int height);
@@ -222,6 +227,9 @@ extern TTextureManager* ScenarioTextures;
 // The first font draws all on-screen text; the second is loaded for the screens that ask for it.
 extern TTexFont* MainFont;
 extern TTexFont* SecondFont;
+// Set when a high score list could not be saved at close; the program then
+// ends with exit code 1.
+extern bool ScoreSaveFailed;
 
 // The dworps' colours by colour index 0..4, and the names of indices 0..5.
 extern const uint8_t DworpColours[5][3];

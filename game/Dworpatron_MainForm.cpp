@@ -34,9 +34,17 @@ void TGLForm::FormCreate()
 {
     Rng::Randomize();
     Game = new TDworpatron(this);
+    // Keys reach the game only once it is whole: before the start-up has
+    // finished, the menu would find the lists and sets it needs missing.
     FWindow->SetHandlers({
-        [](uint16_t key) { Game->KeyDown(key); },
-        [](uint8_t ch) { Game->KeyPress(ch); },
+        [](uint16_t key) {
+            if (Game->FReady)
+                Game->KeyDown(key);
+        },
+        [](uint8_t ch) {
+            if (Game->FReady)
+                Game->KeyPress(ch);
+        },
         [this] { Close(); },
     });
 }

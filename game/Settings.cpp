@@ -3,15 +3,27 @@
 #include "Error.h"
 #include "IniFile.h"
 
+#include <algorithm>
+
 namespace {
+
+void CheckRange(const std::string& section, const std::string& key, int64_t value, int64_t max)
+{
+    if (value < 0 || value > max)
+        throw RangeError("Range check error: dworp.ini [" + section + "] " + key + "=" + std::to_string(value) +
+            " is outside 0.." + std::to_string(max));
+}
 
 uint16_t ReadWord(const IniFile& ini, const std::string& section, const std::string& key, uint16_t fallback)
 {
     const int value = ini.ReadInteger(section, key, fallback);
-    if (value < 0 || value > 65535)
-        throw RangeError("Range check error: dworp.ini [" + section + "] " + key + "=" + std::to_string(value) +
-            " is outside 0..65535");
+    CheckRange(section, key, value, 65535);
     return static_cast<uint16_t>(value);
+}
+
+int64_t Limit(uint32_t displayMax)
+{
+    return displayMax == 0 ? MaxDisplaySide : std::min<int64_t>(displayMax, MaxDisplaySide);
 }
 
 void ReadKeys(const IniFile& ini, const std::string& section, TPlayerKeys& keys)
@@ -40,4 +52,10 @@ GameSettings ReadGameSettings(const IniFile& ini)
     s.DetailSP = ini.ReadInteger("display", "dworpdetail_sp", 0) == 0 ? "high" : "low";
     s.DetailMP = ini.ReadInteger("display", "dworpdetail_mp", 0) == 0 ? "high" : "low";
     return s;
+}
+
+void CheckDisplaySize(const GameSettings& settings, uint32_t maxWidth, uint32_t maxHeight)
+{
+    CheckRange("display", "width", settings.Width, Limit(maxWidth));
+    CheckRange("display", "height", settings.Height, Limit(maxHeight));
 }

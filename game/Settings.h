@@ -30,3 +30,12 @@ struct GameSettings {
 // Reads every key with its default. A display value or key code outside
 // 0..65535 throws RangeError naming the key.
 GameSettings ReadGameSettings(const IniFile& ini);
+
+// The largest window or screen the game asks for, whatever the display offers:
+// bigger sizes overflow the window system's buffers.
+constexpr uint16_t MaxDisplaySide = 16384;
+
+// Refuses a width or height above what the display can show (its largest
+// mode, maxWidth × maxHeight; 0 when the display does not say) or above
+// MaxDisplaySide with a RangeError naming the key, as ReadGameSettings does.
+void CheckDisplaySize(const GameSettings& settings, uint32_t maxWidth, uint32_t maxHeight);

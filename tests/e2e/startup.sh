@@ -128,31 +128,29 @@ close_window "$id" "$pid"
 check "-resetscore run exits with 0 (got $closed_rc)" test "$closed_rc" = 0
 check "defaults still there after close" same_bytes "$game/data/hiscore.dat" "$scratch/hiscore.defaults"
 
-# A missing high score file stops the start; closing does not write a blank list in its place.
+# A missing high score file stops the start: the game ends by itself with a
+# message naming the file and a failure exit, and writes no list.
 rm -f "$game/data/hiscore.dat"
-"$game/dworpatron" 2>"$scratch/stderr" &
-pid=$!
-id=$(wait_window "$pid") || { fail "window appears without hiscore.dat"; finish; }
-check "missing list stops the start" wait_log 'THighScoreList->LoadFromFile->data\hiscore.dat not found!'
-close_window "$id" "$pid"
-check "run without hiscore.dat closes with 0 (got $closed_rc)" test "$closed_rc" = 0
-check "no blank list written at close" test ! -e "$game/data/hiscore.dat"
+rc=0
+timeout 60 "$game/dworpatron" 2>"$scratch/stderr" || rc=$?
+check "missing list stops the start" grep -qF 'THighScoreList->LoadFromFile->data\hiscore.dat not found!' "$log"
+check "missing list shown" grep -qF 'THighScoreList->LoadFromFile->data\hiscore.dat not found!' "$scratch/stderr"
+check "run without hiscore.dat exits with 1 (got $rc)" test "$rc" = 1
+check "no blank list written" test ! -e "$game/data/hiscore.dat"
 check "story list left alone" same_bytes "$game/data/storyscore.dat" "$scratch/storyscore.defaults"
 default_bytes 0 > "$game/data/hiscore.dat"
 
-# No scenario settings: the loading stops with the error and no frame is drawn.
+# No scenario settings: the loading stops with the error and no frame is
+# drawn; the game ends with exit code 1.
 rm -f "$game"/data/scenarios/*.ini
-"$game/dworpatron" 2>"$scratch/stderr" &
-pid=$!
-id=$(wait_window "$pid") || { fail "window appears without scenarios"; finish; }
+rc=0
+timeout 60 "$game/dworpatron" 2>"$scratch/stderr" || rc=$?
 error='TDworpatron->Create->There were no scenarios found!Please reinstall the game!'
-check "no-scenarios error logged" wait_log "$error"
+check "no-scenarios error logged" grep -qF -- "$error" "$log"
 check "no-scenarios error shown" grep -qF -- "$error" "$scratch/stderr"
-no_frames() { sleep 2; ! xdotool getwindowname "$id" | grep -Eq '^[0-9]+fps$'; }
-check "no frame drawn" no_frames
 check "start-up not finished" bash -c "! grep -qF 'Startup finished' '$log'"
 check "enumeration reached" grep -qF "Enumerating scenarios..." "$log"
-close_window "$id" "$pid"
-check "window without scenarios closes with 0 (got $closed_rc)" test "$closed_rc" = 0
+check "the red line in the log" grep -qF '<font color=#FF0000><i><b>Start-up failed, the game ends</b></i>' "$log"
+check "without scenarios the game exits with 1 (got $rc)" test "$rc" = 1
 
 finish

@@ -85,4 +85,44 @@ TEST(SettingsTest, BoundaryValuesAreAccepted)
     EXPECT_EQ(s.Height, 0);
 }
 
+struct SizeCase {
+    const char* name;
+    uint16_t width, height;
+    uint32_t displayWidth, displayHeight; // 0: the display does not say
+    const char* refused;                  // the message, or null when the size is accepted
+};
+
+class DisplaySizeTest : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(DisplaySizeTest, RefusesWhatTheDisplayCannotShow)
+{
+    const SizeCase& c = GetParam();
+    GameSettings s;
+    s.Width = c.width;
+    s.Height = c.height;
+    if (!c.refused) {
+        EXPECT_NO_THROW(CheckDisplaySize(s, c.displayWidth, c.displayHeight));
+        return;
+    }
+    try {
+        CheckDisplaySize(s, c.displayWidth, c.displayHeight);
+        FAIL() << "no error";
+    } catch (const RangeError& error) {
+        EXPECT_STREQ(error.what(), c.refused);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DisplaySizeTest,
+    testing::Values(SizeCase{"FitsTheDisplay", 1280, 1024, 1280, 1024, nullptr},
+        SizeCase{"WiderThanTheDisplay", 1281, 600, 1280, 1024,
+            "Range check error: dworp.ini [display] width=1281 is outside 0..1280"},
+        SizeCase{"HigherThanTheDisplay", 800, 1025, 1280, 1024,
+            "Range check error: dworp.ini [display] height=1025 is outside 0..1024"},
+        SizeCase{"LargestSideWithAnUnknownDisplay", 16384, 16384, 0, 0, nullptr},
+        SizeCase{"ThatCrashedTheWindowSystem", 65535, 65535, 0, 0,
+            "Range check error: dworp.ini [display] width=65535 is outside 0..16384"},
+        SizeCase{"HugeDisplayStillCapped", 800, 20000, 40000, 40000,
+            "Range check error: dworp.ini [display] height=20000 is outside 0..16384"}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
 } // namespace
