@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "FileSystem.h"
+#include "fsound.h"
 #include "htmlLogger.h"
 
 #include <dlfcn.h>
@@ -20,17 +21,19 @@ constexpr unsigned LoopNormal = 2;
 } // namespace
 
 // The calls of the sound library, resolved one by one when it is loaded.
+// Their types come from the library's own declarations: a call through a
+// pointer of another type is undefined, however alike the two look.
 struct TSoundLibrary {
     void* Handle = nullptr;
-    signed char (*Init)(int, int, unsigned) = nullptr;
-    void* (*SampleLoad)(int, const char*, unsigned, int, int) = nullptr;
-    int (*PlaySound)(int, void*) = nullptr;
-    signed char (*SetLoopMode)(int, unsigned) = nullptr;
-    void* (*StreamOpen)(const char*, unsigned, int, int) = nullptr;
-    int (*StreamPlay)(int, void*) = nullptr;
-    signed char (*StreamStop)(void*) = nullptr;
-    signed char (*StreamClose)(void*) = nullptr;
-    void (*Close)() = nullptr;
+    decltype(&FSOUND_Init) Init = nullptr;
+    decltype(&FSOUND_Sample_Load) SampleLoad = nullptr;
+    decltype(&FSOUND_PlaySound) PlaySound = nullptr;
+    decltype(&FSOUND_SetLoopMode) SetLoopMode = nullptr;
+    decltype(&FSOUND_Stream_Open) StreamOpen = nullptr;
+    decltype(&FSOUND_Stream_Play) StreamPlay = nullptr;
+    decltype(&FSOUND_Stream_Stop) StreamStop = nullptr;
+    decltype(&FSOUND_Stream_Close) StreamClose = nullptr;
+    decltype(&FSOUND_Close) Close = nullptr;
 };
 
 namespace {
@@ -81,12 +84,15 @@ public:
 private:
     static void* Open(const std::string& name)
     {
+        // Never unmapped, not even by the dlclose at the end: what the library
+        // and the libraries below it leave behind stays attributable to them.
+        const int mode = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
         if (name.find('/') == std::string::npos) {
             // Next to the program first, as the game's own libraries are.
-            if (void* handle = dlopen((Fs::ExecutableDirectory() + "/" + name).c_str(), RTLD_NOW | RTLD_LOCAL))
+            if (void* handle = dlopen((Fs::ExecutableDirectory() + "/" + name).c_str(), mode))
                 return handle;
         }
-        return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        return dlopen(name.c_str(), mode);
     }
 
     static void ResolveAll(TSoundLibrary& library, const std::string& fileName)
@@ -160,6 +166,11 @@ void TfmodSoundSystem::LoadSample(const std::string& FileName, const std::string
         return;
     FSampleNames.push_back(Name);
     FSamples.push_back(FLibrary->SampleLoad(AnyFree, Fs::ResolvePath(FileName).c_str(), 0, 0, 0));
+    // The sample then plays nothing; the game goes on without it.
+    if (!FSamples.back()) {
+        FEvents.push_back("TfmodSoundSystem->Could not load sample " + FileName);
+        LogMessage(FEvents.back());
+    }
 }
 
 void TfmodSoundSystem::LoadSamplesFromDir(const std::string& Dir, const std::string& Mask)

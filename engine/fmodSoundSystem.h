@@ -6,6 +6,8 @@
 #include <vector>
 
 struct TSoundLibrary;
+struct FSoundSample;
+struct FSoundStream;
 
 // Sound effects by name and one looping music stream, played through the
 // sound library libfsound.so, which is loaded at run time and stays loaded
@@ -41,9 +43,9 @@ public:
     const std::vector<std::string>& SampleNames() const { return FSampleNames; }
 
 private:
-    std::vector<void*> FSamples;
+    std::vector<FSoundSample*> FSamples;
     std::vector<std::string> FSampleNames;
-    void* FStream = nullptr;
+    FSoundStream* FStream = nullptr;
     std::vector<std::string> FEvents;
     bool FDisabled = false;
     const TSoundLibrary* FLibrary = nullptr;

@@ -5,10 +5,13 @@
 namespace TextCodec {
 namespace {
 
-// Code points of 0x80..0x9F; 0 where Windows-1252 leaves the byte undefined.
+// Code points of 0x80..0x9F. The five bytes Windows-1252 leaves undefined
+// stand for the control characters of the same number, as the system's own
+// conversion does, so every byte has a form and comes back unchanged.
 constexpr uint16_t high[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D,
+    0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A,
+    0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 void AppendUtf8(std::string& out, uint32_t cp)
@@ -35,7 +38,7 @@ int Cp1252Byte(uint32_t cp)
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
         return static_cast<int>(cp);
     for (int i = 0; i < 32; ++i)
-        if (high[i] == cp && cp != 0)
+        if (high[i] == cp)
             return 0x80 + i;
     return -1;
 }
@@ -45,10 +48,8 @@ int Cp1252Byte(uint32_t cp)
 std::string Cp1252ToUtf8(const std::string& text)
 {
     std::string out;
-    for (unsigned char c : text) {
-        const uint32_t cp = (c >= 0x80 && c < 0xA0) ? high[c - 0x80] : c;
-        AppendUtf8(out, cp ? cp : 0xFFFD);
-    }
+    for (unsigned char c : text)
+        AppendUtf8(out, (c >= 0x80 && c < 0xA0) ? high[c - 0x80] : c);
     return out;
 }
 

@@ -83,7 +83,13 @@ __attribute__((visibility("default"))) FSoundSample* FSOUND_Sample_Load(int, con
 {
     if (!started || !fileName)
         return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV(fileName);
+    // The file is closed here, whatever the decoder thinks of it: SDL_mixer
+    // leaves it open when it does not recognise the data.
+    SDL_RWops* file = SDL_RWFromFile(fileName, "rb");
+    if (!file)
+        return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+    SDL_RWclose(file);
     if (!chunk)
         return nullptr;
     samples.push_back(std::make_unique<FSoundSample>(FSoundSample{chunk}));

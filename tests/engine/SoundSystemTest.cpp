@@ -36,7 +36,7 @@ protected:
     {
         previousName = SoundLibraryName;
         SoundLibraryName = DWORP_FSOUND_LIBRARY;
-        library = dlopen(DWORP_FSOUND_LIBRARY, RTLD_NOW);
+        library = dlopen(DWORP_FSOUND_LIBRARY, RTLD_NOW | RTLD_NODELETE);
         ASSERT_NE(library, nullptr);
         channelsPlaying = reinterpret_cast<int (*)()>(dlsym(library, "FSOUND_GetChannelsPlaying"));
         ASSERT_NE(channelsPlaying, nullptr);

@@ -20,6 +20,7 @@ TEST_P(ParseIniIntegerTest, ParsesOrFallsBack)
 INSTANTIATE_TEST_SUITE_P(Values, ParseIniIntegerTest,
     testing::Values(IntegerCase{"640", 640}, IntegerCase{"  480 ", 480}, IntegerCase{"-5", -5}, IntegerCase{"+7", 7},
         IntegerCase{"0x1F", 31}, IntegerCase{"0XfF", 255}, IntegerCase{"$10", 16}, IntegerCase{"0xFFFFFFFF", -1},
+        IntegerCase{"-0x80000000", -2147483647 - 1}, IntegerCase{"-0xFFFFFFFF", 1}, IntegerCase{"-$1", -1},
         IntegerCase{"2147483647", 2147483647}, IntegerCase{"-2147483648", -2147483647 - 1},
         IntegerCase{"2147483648", -777}, IntegerCase{"99999999999999999999", -777}, IntegerCase{"12abc", -777},
         IntegerCase{"", -777}, IntegerCase{"0x", -777}, IntegerCase{"1.5", -777}, IntegerCase{"\xff\xfe", -777}));

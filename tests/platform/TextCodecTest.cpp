@@ -12,6 +12,15 @@ TEST(TextCodecTest, UmlautsAndEuroRoundTrip)
     EXPECT_EQ(TextCodec::Utf8ToCp1252(utf8), cp1252);
 }
 
+TEST(TextCodecTest, EveryByteRoundTrips)
+{
+    std::string all;
+    for (int c = 0; c < 256; ++c)
+        all += static_cast<char>(c);
+    EXPECT_EQ(TextCodec::Utf8ToCp1252(TextCodec::Cp1252ToUtf8(all)), all);
+    EXPECT_EQ(TextCodec::Cp1252ToUtf8(std::string("\x81\0\x9d", 3)), std::string("\xc2\x81\0\xc2\x9d", 5));
+}
+
 TEST(TextCodecTest, DropsWhatHasNoSingleByteForm)
 {
     EXPECT_EQ(TextCodec::Utf8ToCp1252("a\xe2\x98\x83" "b"), "ab"); // snowman

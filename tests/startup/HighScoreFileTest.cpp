@@ -80,6 +80,25 @@ TEST(HighScoreFile, RoundTripKeepsNamesOfEveryKind)
     EXPECT_EQ(read.EntryScores, list.EntryScores);
 }
 
+TEST(HighScoreFile, EveryByteOfANameSurvivesSaveAndLoad)
+{
+    THighScoreList list = Defaults(0);
+    std::string every;
+    for (int c = 0; c < 256; ++c)
+        every += static_cast<char>(c);
+    list.EntryNames[0] = every;
+    list.EntryNames[1] = std::string("\0\x81\x8D\x8F\x90\x9D", 6); // NUL and the undefined bytes
+    list.EntryNames[2] = std::string("a\0b", 3);                      // plain ASCII with a NUL
+    const std::string path = TempPath("everybyte.dat");
+    list.SaveToFile(path);
+    THighScoreList read;
+    read.LoadFromFile(path);
+    EXPECT_EQ(read.EntryNames, list.EntryNames);
+    // Saving what was read gives the same bytes again.
+    read.SaveToFile(path + "2");
+    EXPECT_EQ(ReadBytes(path + "2"), ReadBytes(path));
+}
+
 TEST(HighScoreFile, ReadsUtf16Names)
 {
     std::string bytes = std::string(1, '\x12') + Le32(3) + std::string("A\0\xE4\0\xAC\x20", 6) + Le32(77);
