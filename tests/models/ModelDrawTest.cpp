@@ -15,6 +15,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 using namespace ModelFiles;
@@ -25,7 +26,12 @@ const int Size = 96;
 
 struct TPicture {
     std::vector<uint8_t> rgb;
-    const uint8_t* At(int x, int y) const { return &rgb[3 * (y * Size + x)]; }
+    // A copy, so that the pixel outlives a picture that is only a temporary.
+    std::array<uint8_t, 3> At(int x, int y) const
+    {
+        const uint8_t* p = &rgb[3 * (y * Size + x)];
+        return {p[0], p[1], p[2]};
+    }
 };
 
 class ModelDrawTest : public testing::Test {
@@ -119,7 +125,7 @@ TEST_F(ModelDrawTest, LitRedSphereLooksTheSameInEveryRenderMode)
         glDisable(GL_LIGHTING);
     }
     const TPicture& immediate = pictures[0];
-    const uint8_t* centre = immediate.At(Size / 2 + 6, Size / 2 + 6);
+    const auto centre = immediate.At(Size / 2 + 6, Size / 2 + 6);
     EXPECT_GT(centre[0], 150);
     EXPECT_LT(centre[1], 30);
     EXPECT_LT(centre[2], 30);
@@ -149,7 +155,7 @@ TEST_F(ModelDrawTest, TransparentMeshesAreDrawnAfterOpaqueOnes)
     TMemoryStream stream(file.data(), file.size());
     model.Load3DSFromStream(stream);
     model.Draw();
-    const uint8_t* pixel = Read().At(Size / 2, Size / 2);
+    const auto pixel = Read().At(Size / 2, Size / 2);
     EXPECT_NEAR(pixel[0], 128, 3);
     EXPECT_EQ(pixel[1], 0);
     EXPECT_NEAR(pixel[2], 128, 3);
@@ -164,7 +170,7 @@ TEST_F(ModelDrawTest, DisplayListKeepsTheMaterialSettingOfItsCompilation)
     UseModelMaterials = true;
     glColor3f(0, 1, 0);
     EXPECT_TRUE(manager.DrawModel("BODY", false));
-    const uint8_t* own = Read().At(Size / 2, Size / 2);
+    const auto own = Read().At(Size / 2, Size / 2);
     EXPECT_EQ(own[0], 0);
     EXPECT_EQ(own[1], 255);
 
@@ -176,7 +182,7 @@ TEST_F(ModelDrawTest, DisplayListKeepsTheMaterialSettingOfItsCompilation)
     EXPECT_EQ(Read().At(Size / 2, Size / 2)[1], 255);
     UseModelMaterials = true;
     EXPECT_TRUE(immediate.DrawModel("body", false));
-    const uint8_t* material = Read().At(Size / 2, Size / 2);
+    const auto material = Read().At(Size / 2, Size / 2);
     EXPECT_EQ(material[0], 255);
     EXPECT_EQ(material[1], 0);
 }
@@ -191,7 +197,7 @@ TEST_F(ModelDrawTest, MeshWithoutMaterialGroupsDrawsInTheCallersState)
     glDisable(GL_CULL_FACE);
     glColor3f(0, 1, 0);
     model.Draw();
-    const uint8_t* pixel = Read().At(Size / 2, Size / 2);
+    const auto pixel = Read().At(Size / 2, Size / 2);
     EXPECT_EQ(pixel[0], 0);
     EXPECT_EQ(pixel[1], 255);
     EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_FALSE);

@@ -130,7 +130,7 @@ void BakeSheet(const BakeContext& ctx, const SheetSpec& spec)
     SavePreview(ctx, name, view);
     Canvas sample(900, 260, Hex(0x283048));
     const char* lines[] = {"Score : 12345  Level : 3", "Herr von Dworpel 16:40 1:30'500",
-        "\xC4pfel \xD6l \xDC" "ber \xE4\xF6\xFC\xDF \x80 Combo x 4!", "The quick brown fox jumps (over) the lazy dog?"};
+        ("\xC4pfel \xD6l \xDC" "ber \xE4\xF6\xFC\xDF \x80 Combo x 4!"), "The quick brown fox jumps (over) the lazy dog?"};
     for (int i = 0; i < 4; ++i)
         DrawLikeGame(sample, sheet, spec.scale, lines[i], 10, 10 + i * 60.0f, 3.0f);
     SavePreview(ctx, name + "_sample", sample);
