@@ -1,22 +1,57 @@
 #!/usr/bin/env bash
 # Runs every fuzz target one after another for the given number of seconds
-# each (default 300), niced, from a seed corpus made by dworp_fuzz_seeds.
+# each (default 300), niced, from a seed corpus made by dworp_fuzz_seeds and
+# from the baked data.
 #   fuzz/run-fuzz.sh [seconds] [target ...]
 # Needs a build configured with CC=clang CXX=clang++ -DDWORP_FUZZ=ON in
-# $DWORP_FUZZ_BUILD (default build-fuzz). Crash inputs land in
-# $DWORP_FUZZ_BUILD/crashes/<target>/; copy them to fuzz/regressions/<target>/.
-# Model reader inputs (model_3ds, model_text) go to tests/models/fuzz-regressions/<target>/.
+# $DWORP_FUZZ_BUILD (default build-fuzz), with its data baked; scripts/fuzz
+# makes one. Crash inputs land in $DWORP_FUZZ_BUILD/crashes/<target>/; copy
+# them to fuzz/regressions/<target>/ (model readers: model_3ds, model_text go
+# to tests/models/fuzz-regressions/<target>/), where the unit tests replay them.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${DWORP_FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(package bmp tga_file tga_stream jpeg_stream model_3ds model_text)
+[ ${#targets[@]} -eq 0 ] && targets=(package bmp tga_file tga_stream jpeg_stream model_3ds model_text
+  ini story score font_metrics wav)
 
 seeds="$build/seeds"
-[ -d "$seeds" ] || "$build/bin/dworp_fuzz_seeds" "$seeds"
+[ -d "$seeds/package" ] || "$build/bin/dworp_fuzz_seeds" "$seeds"
 [ -d "$seeds/model_3ds" ] || "$build/bin/dworp_model_fuzz_seeds" "$seeds"
+# The game reader targets start from the files the game ships with.
+data="$build/bin/data"
+if [ ! -d "$seeds/wav" ]; then
+  mkdir -p "$seeds"/{ini,story,score,font_metrics,wav}
+  cp "$data"/scenarios/*.ini "$seeds/ini/"
+  cat > "$seeds/ini/dworp.ini" <<'INI'
+[display]
+width=800
+height=600
+bpp=32
+freq=60
+fullscreen=0
+dworpdetail_sp=0
+dworpdetail_mp=1
+[audio]
+music=1
+[player1]
+keyleft=37
+keyleftN=Key : "Left"
+keyinstadrop=0x0D
+[player2]
+keydrop=83
+[game]
+language=Deutsch
+INI
+  cp "$data/storymode.txt" "$seeds/story/"
+  cp "$data/hiscore.dat" "$data/storyscore.dat" "$seeds/score/"
+  cp "$data/font.fnt" "$data/font2.fnt" "$seeds/font_metrics/"
+  cp "$data"/sounds/*.wav "$seeds/wav/"
+fi
+
+source "$root/scripts/sanitizer-env"
 status=0
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"

@@ -1,0 +1,163 @@
+#include "GameFuzzHarness.h"
+
+#include "Dworpatron_Global.h"
+#include "Error.h"
+#include "HighScores.h"
+#include "IniFile.h"
+#include "MessageBox.h"
+#include "ScenarioSet.h"
+#include "Settings.h"
+#include "Streams.h"
+#include "fsound.h"
+#include "glFont.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+namespace GameFuzzHarness {
+
+namespace {
+
+// A file of this process's own, rewritten for every input; in memory where
+// the system offers a memory file system.
+std::string ScratchPath(const std::string& name)
+{
+    static const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    return dir + "/dworp-fuzz-" + std::to_string(getpid()) + "-" + name;
+}
+
+std::string Scratch(const std::string& name, const uint8_t* data, size_t size)
+{
+    const std::string path = ScratchPath(name);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, file) != size)
+        std::abort();
+    std::fclose(file);
+    return path;
+}
+
+template <typename Body>
+void Expecting(Body body)
+{
+    try {
+        body();
+    } catch (const DworpError&) {
+        // Refusals and read errors are answers, not faults.
+    }
+}
+
+void Require(bool promise)
+{
+    if (!promise)
+        std::abort();
+}
+
+} // namespace
+
+void Prepare()
+{
+    setenv("DWORP_NO_DIALOGS", "1", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    MessageBox::SetHook(nullptr);
+}
+
+void Ini(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    IniFile ini = IniFile::FromText(text);
+    // Read and written back without losing a byte, as DworpSetup relies on.
+    Require(ini.Text() == text);
+    Expecting([&] { ReadGameSettings(ini); });
+    ini.WriteInteger("display", "width", 640);
+    ini.WriteString("player1", "keyleftN", "Key : \"Left\"");
+    ini.WriteString("game", "language", "Deutsch");
+    const IniFile again = IniFile::FromText(ini.Text());
+    Require(again.ReadInteger("display", "width", 0) == 640);
+    Require(again.ReadString("player1", "keyleftN", "") == "Key : \"Left\"");
+    Require(again.ReadString("game", "language", "") == "Deutsch");
+
+    // The same bytes as a scenario's settings file.
+    const std::string path = Scratch("scenario.ini", data, size);
+    Expecting([&] {
+        TDworpScenarioSet set;
+        set.ReadSettings(path);
+        Require(std::isfinite(set.FogStart) && std::isfinite(set.FogEnd));
+    });
+}
+
+void Story(const uint8_t* data, size_t size)
+{
+    static TDworpatron game(nullptr); // headless: the rules only
+    const std::string path = Scratch("storymode.txt", data, size);
+    game.FStory.Levels.clear();
+    Expecting([&] {
+        game.LoadStoryMode(path);
+        Require(game.FStory.Levels.size() <= 127);
+        for (const TStoryLevel& level : game.FStory.Levels)
+            Require(std::isfinite(level.Time));
+    });
+}
+
+void Score(const uint8_t* data, size_t size)
+{
+    const std::string path = Scratch("hiscore.dat", data, size);
+    THighScoreList list;
+    try {
+        list.LoadFromFile(path);
+    } catch (const DworpError&) {
+        return;
+    }
+    Require(list.EntryNames.size() == 20 && list.EntryScores.size() == 20);
+    // Load, save, load again: the same list.
+    const std::string saved = ScratchPath("hiscore2.dat");
+    list.SaveToFile(saved);
+    THighScoreList again;
+    again.LoadFromFile(saved);
+    Require(again.EntryNames == list.EntryNames);
+    Require(again.EntryScores == list.EntryScores);
+}
+
+void FontMetrics(const uint8_t* data, size_t size)
+{
+    const std::string path = Scratch("font.fnt", data, size);
+    Expecting([&] {
+        TFileStream file(path, TFileStream::Mode::OpenRead);
+        const auto widths = ReadFontMetrics(file, 1.95f);
+        for (const float width : widths)
+            Require(width >= 0.0f && width <= 255.0f / 1.95f);
+    });
+}
+
+void Wav(const uint8_t* data, size_t size)
+{
+    // The output stays open; its samples are freed now and then by closing it.
+    static int loaded = 0;
+    if (loaded == 0 && !FSOUND_Init(44100, 32, 0))
+        std::abort();
+    const std::string path = Scratch("sample.wav", data, size);
+    if (FSoundSample* sample = FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), 0, 0, 0)) {
+        const int channel = FSOUND_PlaySound(FSOUND_FREE, sample);
+        FSOUND_SetLoopMode(channel, FSOUND_LOOP_NORMAL);
+    }
+    if (++loaded == 64) {
+        FSOUND_Close();
+        loaded = 0;
+    }
+}
+
+TEntry ByName(const std::string& name)
+{
+    if (name == "ini") return Ini;
+    if (name == "story") return Story;
+    if (name == "score") return Score;
+    if (name == "font_metrics") return FontMetrics;
+    if (name == "wav") return Wav;
+    return nullptr;
+}
+
+} // namespace GameFuzzHarness
