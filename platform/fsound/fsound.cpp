@@ -5,6 +5,8 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -44,6 +46,31 @@ void FreeStream(FSoundStream* stream)
         Mix_FreeMusic(stream->music);
     streams.erase(std::remove_if(streams.begin(), streams.end(), [&](const auto& s) { return s.get() == stream; }),
         streams.end());
+}
+
+uint32_t Little32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+// False for a RIFF file with a chunk that claims more bytes than the file
+// holds: SDL allocates what a header claims, up to 4 GB for a few bytes of
+// file. Other data is left to the decoders. Leaves the file at its start.
+bool ChunksFit(SDL_RWops* file)
+{
+    const Sint64 size = SDL_RWsize(file);
+    uint8_t header[12];
+    bool fit = true;
+    if (size >= 12 && SDL_RWread(file, header, 1, sizeof header) == sizeof header &&
+        std::memcmp(header, "RIFF", 4) == 0) {
+        for (Sint64 pos = 12; fit && pos + 8 <= size;) {
+            uint8_t chunk[8];
+            if (SDL_RWseek(file, pos, RW_SEEK_SET) < 0 || SDL_RWread(file, chunk, 1, sizeof chunk) != sizeof chunk)
+                break;
+            const Sint64 length = Little32(chunk + 4);
+            fit = length <= size - pos - 8;
+            pos += 8 + length + (length & 1);
+        }
+    }
+    SDL_RWseek(file, 0, RW_SEEK_SET);
+    return fit;
 }
 
 bool Known(FSoundStream* stream)
@@ -88,7 +115,7 @@ __attribute__((visibility("default"))) FSoundSample* FSOUND_Sample_Load(int, con
     SDL_RWops* file = SDL_RWFromFile(fileName, "rb");
     if (!file)
         return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+    Mix_Chunk* chunk = ChunksFit(file) ? Mix_LoadWAV_RW(file, 0) : nullptr;
     SDL_RWclose(file);
     if (!chunk)
         return nullptr;

@@ -19,7 +19,8 @@ typedef struct FSoundStream FSoundStream;
    device the output runs on SDL's dummy driver. Nonzero when started. */
 signed char FSOUND_Init(int mixRate, int maxChannels, unsigned int flags);
 /* A WAV (or other SDL_mixer sample) file; index, mode, offset and length are
-   accepted and ignored. Null when the file can't be loaded. */
+   accepted and ignored. Null when the file can't be loaded, and for a WAV
+   whose chunks claim more bytes than the file holds. */
 FSoundSample* FSOUND_Sample_Load(int index, const char* fileName, unsigned int mode, int offset, int length);
 /* Channel number, or -1 (null sample, no free channel, not started). */
 int FSOUND_PlaySound(int channel, FSoundSample* sample);

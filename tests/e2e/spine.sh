@@ -56,7 +56,7 @@ check "display mode restored" grep -qF 'Restoring display mode' "$log"
 # Started from a directory it cannot write, the game runs all the same.
 chmod a-w "$elsewhere"
 runner=()
-[ "$(id -u)" = 0 ] && runner=(setpriv --bounding-set=-dac_override)
+if [ "$(id -u)" = 0 ]; then runner=(setpriv --bounding-set=-dac_override); fi
 (cd "$elsewhere" && exec "${runner[@]}" "$game/dworpatron") 2>"$scratch/stderr" &
 pid=$!
 id=$(wait_window "$pid") || { fail "window appears when started from a read-only directory"; cat "$scratch/stderr"; finish; }

@@ -95,6 +95,21 @@ TEST_F(SoundSystemTest, DirectoryNamesStopAtTheFirstDotAndBrokenFilesKeepTheirNa
     EXPECT_EQ(channelsPlaying(), 1);
 }
 
+TEST_F(SoundSystemTest, WavWhoseChunkClaimsMoreThanTheFileIsRefusedAndLogged)
+{
+    Bytes lying = Wav(0.01);
+    lying.replace(lying.find("data") + 4, 4, "\xF0\xFF\xFF\xFF"); // 4 GB of samples in a small file
+    WriteFile(dir.Path() / "lying.wav", lying);
+    TfmodSoundSystem sound(false);
+    sound.LoadSample(dir.File("lying.wav"), "lying");
+    sound.LoadSample(dir.File("drop.wav"), "drop");
+    EXPECT_EQ(sound.Events().back(), "TfmodSoundSystem->Could not load sample " + dir.File("lying.wav"));
+    sound.PlaySample("lying", false);
+    EXPECT_EQ(channelsPlaying(), 0);
+    sound.PlaySample("drop", false);
+    EXPECT_EQ(channelsPlaying(), 1);
+}
+
 TEST_F(SoundSystemTest, StreamPlaysOnlyAfterOpening)
 {
     TfmodSoundSystem sound(false);
