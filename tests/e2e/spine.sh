@@ -54,6 +54,7 @@ check "full-screen run exits with 0 (got $closed_rc)" test "$closed_rc" = 0
 check "display mode restored" grep -qF 'Restoring display mode' "$log"
 
 # Started from a directory it cannot write, the game runs all the same.
+rm -f "$game/dworp.ini"
 chmod a-w "$elsewhere"
 runner=()
 if [ "$(id -u)" = 0 ]; then runner=(setpriv --bounding-set=-dac_override); fi
