@@ -97,16 +97,23 @@ const char* const HighScoreFile = "data\\hiscore.dat";
 const char* const StoryScoreFile = "data\\storyscore.dat";
 
 // A list is written back only when it holds a whole list, so a file that
-// failed to read is left as it was rather than overwritten with blanks.
+// failed to read is left as it was rather than overwritten with blanks. A
+// failed write is shown and the game goes on.
+void WriteList(const THighScoreList& list, const char* fileName)
+{
+    if (list.EntryScores.size() != 20)
+        return;
+    try {
+        list.SaveToFile(fileName);
+    } catch (const std::exception& error) {
+        MessageBox::Show(Application::Title(), error.what(), MessageBox::Kind::Error);
+    }
+}
+
 void SaveList(std::unique_ptr<THighScoreList>& slot, THighScoreList*& global, const char* fileName)
 {
-    if (slot && slot->EntryScores.size() == 20) {
-        try {
-            slot->SaveToFile(fileName);
-        } catch (const std::exception& error) {
-            MessageBox::Show(Application::Title(), error.what(), MessageBox::Kind::Error);
-        }
-    }
+    if (slot)
+        WriteList(*slot, fileName);
     Release(slot, global);
 }
 
@@ -162,8 +169,7 @@ void TDworpatron::LoadLoadingScreen()
     MainFont = resources.mainFont.get();
     resources.menu = std::make_unique<TDworpMenu>();
     Menu = resources.menu.get();
-    Menu->FVisible = true;
-    Menu->FMainItem = 1;
+    Menu->Show(0);
 }
 
 void TDworpatron::ReleaseResources()
@@ -266,6 +272,13 @@ void SetStartUpGLState()
     glEnable(GL_RESCALE_NORMAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+}
+
+void TDworpatron::SaveScoreList(const THighScoreList& list)
+{
+    if (Headless())
+        return;
+    WriteList(list, &list == StoryScores ? StoryScoreFile : HighScoreFile);
 }
 
 void TDworpatron::LoadResources()

@@ -13,6 +13,7 @@ class Timer;
 class TDworpScenarioSet;
 class TTextureManager;
 class TTexFont;
+class THighScoreList;
 
 // One cell of a well. Colour: 0 empty, 1 red, 2 green, 3 blue, 4 purple, 5 yellow, 6 black.
 struct TCell {
@@ -90,8 +91,9 @@ public:
     void DrawSinglePlayerFrame();
     void DrawTwoPlayerFrame();
 
-    // Keyboard: virtual-key codes and Windows-1252 characters.
-    void KeyDown(uint16_t key);
+    // Keyboard: virtual-key codes and Windows-1252 characters; repeated is
+    // set for the key-downs a held key repeats.
+    void KeyDown(uint16_t key, bool repeated = false);
     void KeyPress(uint8_t ch);
 
     std::vector<TGroupCell> FGroup;
@@ -115,6 +117,15 @@ public:
     TPlayGround FPlayground[2];
     bool FReady = false;
     int32_t FScenarioIndex = 0;
+    // Hundredths of a second of game time since the game ended (topped out,
+    // story time up) or the story-end page opened.
+    float FEndTime = 0.0f;
+
+    // Whether Enter and Escape may leave the end of a game yet.
+    bool EndKeysAccepted() const;
+    // Writes a list right after an entry went in, so a crash later in the
+    // evening loses nothing. The headless game keeps its lists in memory.
+    void SaveScoreList(const THighScoreList& list);
 
     // The wells and their pairs (Playground.cpp). p is the player, 0 or 1.
     // A cell's colour, or -1 outside the well.
@@ -147,9 +158,12 @@ public:
     // then after measuring FFrameTime AdvanceSinglePlayerFrame or
     // AdvanceTwoPlayerFrame.
     void AnimateCells(TPlayGround& playground);
-    // One resting dworp's share of AnimateCells; false when it has just
-    // vanished and its cell is empty now.
-    bool AnimateCell(TCell& cell);
+    // One resting dworp's share of AnimateCells, in player p's well; false
+    // when it has just vanished and its cell is empty now. The well then
+    // settles: the dworps above fall before the pair may land on them.
+    bool AnimateCell(TCell& cell, int p);
+    // 0 or 1: whose well this is.
+    int PlayerOf(const TPlayGround& playground) const { return &playground == &FPlayground[1] ? 1 : 0; }
     void FadeBanner();
     void AdvanceSinglePlayerFrame();
     void AdvanceTwoPlayerFrame();
@@ -191,6 +205,8 @@ private:
     void DrawTwoPlayerHud();
     void DrawBanner();
 
+    // Game time since the end, for EndKeysAccepted.
+    void CountEndTime();
     void CloseComboWindow(int p, bool storyTexts, float textX, float textY, float starX);
     void EmptyPlaygrounds();
     void WaitForIntroKey();

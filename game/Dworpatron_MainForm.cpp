@@ -35,7 +35,7 @@ void TGLForm::FormCreate()
     Rng::Randomize();
     Game = new TDworpatron(this);
     FWindow->SetHandlers({
-        [](uint16_t key) { Game->KeyDown(key); },
+        [](uint16_t key, bool repeated) { Game->KeyDown(key, repeated); },
         [](uint8_t ch) { Game->KeyPress(ch); },
         [this] { Close(); },
     });

@@ -23,26 +23,30 @@ bool IsNameCharacter(uint8_t ch)
 
 } // namespace
 
-void TDworpatron::KeyDown(uint16_t key)
+void TDworpatron::KeyDown(uint16_t key, bool repeated)
 {
     if (Menu->FVisible) {
-        Menu->HandleKey(key);
+        Menu->HandleKey(key, repeated);
         return;
     }
+    const bool endKey = key == VirtualKeys::Return || key == VirtualKeys::Escape;
+    // Enter is also player 1's drop key: one still held or hammered as the
+    // well fills must not skip the end picture or the name.
+    if (GameOver && endKey && (repeated || !EndKeysAccepted()))
+        return;
     if (EnteringName) {
-        if (key == VirtualKeys::Return) {
+        if (key == VirtualKeys::Return && !TrimName(NameText).empty()) {
             GameInProgress = false;
             EnteringName = false;
             HighScores->InsertScore(FScore[0], NameText);
-            Menu->FVisible = true;
-            Menu->FScreen = 2;
+            SaveScoreList(*HighScores);
+            Menu->Show(2);
         }
         return;
     }
-    if (GameOver && (key == VirtualKeys::Return || key == VirtualKeys::Escape)) {
+    if (GameOver && endKey) {
         GameInProgress = false;
-        Menu->FVisible = true;
-        Menu->FScreen = TwoPlayer ? 0 : 2;
+        Menu->Show(TwoPlayer ? 0 : 2);
     }
     // Every binding is tested on its own: a key bound twice does both.
     for (int p = 0; p < 2; ++p) {
@@ -59,8 +63,7 @@ void TDworpatron::KeyDown(uint16_t key)
             InstantDrop(FPair[p], FPlayground[p], p);
     }
     if (key == VirtualKeys::Escape) {
-        Menu->FVisible = true;
-        Menu->FScreen = 0;
+        Menu->Show(0, !GameOver);
     } else if (key == VirtualKeys::Char('P')) {
         Paused = !Paused;
     }

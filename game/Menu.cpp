@@ -38,7 +38,19 @@ void StartStoryRun()
 
 } // namespace
 
-void TDworpMenu::HandleKey(uint16_t key)
+void TDworpMenu::Show(int32_t screen, bool escapedFromPlay)
+{
+    FVisible = true;
+    FScreen = screen;
+    // Escape then Enter goes back to the game; a finished game's cursor
+    // must not stay on the row that is no longer listed.
+    if (GameInProgress && escapedFromPlay)
+        FMainItem = 0;
+    else if (!GameInProgress && FMainItem == 0)
+        FMainItem = FirstMainItem();
+}
+
+void TDworpMenu::HandleKey(uint16_t key, bool repeated)
 {
     if (FScreen == 0) {
         switch (key) {
@@ -78,7 +90,9 @@ void TDworpMenu::HandleKey(uint16_t key)
                 FMainItem = FirstMainItem();
             break;
         case Vk::Char('E'):
-            FScreen = 3;
+            // The hidden story-end page would throw away a game in progress.
+            if (!GameInProgress)
+                FScreen = 3;
             break;
         default:
             break;
@@ -135,17 +149,29 @@ void TDworpMenu::HandleKey(uint16_t key)
         }
     }
 
-    if (FScreen == 3 && key == Vk::Return) {
-        FScreen = 0;
-        StoryScores->HighlightIndex = -1;
+    if (FScreen == 3 && key == Vk::Return)
+        LeaveStoryEnd(repeated);
+}
+
+void TDworpMenu::LeaveStoryEnd(bool repeated)
+{
+    // A player still hammering the drop key must not skip the page or
+    // enter an empty name.
+    if (repeated || (FStoryFinished && !Game->EndKeysAccepted()))
+        return;
+    if (FStoryEntryQualifies && TrimName(NameText).empty())
+        return;
+    StoryScores->HighlightIndex = -1;
+    if (FStoryFinished)
         GameInProgress = false;
-        EnteringName = false;
-        // Only a finished run that ranks is entered: the page can also be
-        // opened with "E" from the main menu, where the time is no run's.
-        if (FStoryEntryQualifies)
-            StoryScores->InsertScore(static_cast<int32_t>(RuleMath::Round(Game->FStory.Score)), NameText);
-        FStoryEntryQualifies = false;
-        FVisible = true;
-        FScreen = 2;
+    EnteringName = false;
+    // Only a finished run that ranks is entered: the page can also be
+    // opened with "E" from the main menu, where the time is no run's.
+    if (FStoryEntryQualifies) {
+        StoryScores->InsertScore(static_cast<int32_t>(RuleMath::Round(Game->FStory.Score)), NameText);
+        Game->SaveScoreList(*StoryScores);
     }
+    FStoryEntryQualifies = false;
+    FStoryFinished = false;
+    Show(2);
 }

@@ -19,11 +19,19 @@ public:
     int32_t FScreen = 0;               // 0 main, 1 new game, 2 high scores, 3 story end
     int32_t FMainItem = 1;             // selected row of the main menu, 0..5
     bool FVisible = true;
+    // The story-end page was opened by a run that really finished, not by
+    // the "E" key.
+    bool FStoryFinished = false;
 
     // One complete menu frame, presented.
     void RenderMenu();
-    // Acts on one key press (virtual-key code).
-    void HandleKey(uint16_t key);
+    // Acts on one key press (virtual-key code); repeated is set for the
+    // key-downs a held key repeats.
+    void HandleKey(uint16_t key, bool repeated = false);
+    // Makes the menu visible on a page. Escape from a running game puts the
+    // cursor on "continue"; otherwise a cursor left on "continue" after the
+    // game ended moves to the first row that is listed.
+    void Show(int32_t screen, bool escapedFromPlay = false);
 
     void DrawMainMenu();
     void DrawNewGameMenu();
@@ -42,6 +50,8 @@ public:
     void ShowScenarioScreen(bool loading);
 
 private:
+    // Enter on the story-end page.
+    void LeaveStoryEnd(bool repeated);
     // The 1024 x 768 virtual screen, (0, 0) top-left, y downwards.
     static void SetMenuProjection();
     // The common background of the loading and story level screens.

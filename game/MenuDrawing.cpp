@@ -107,6 +107,7 @@ void TDworpMenu::RenderMenu()
         const int64_t frequency = PerfFrequency > 0 ? PerfFrequency : Clock::Frequency();
         const double seconds = static_cast<double>(Clock::Counter() - start) / static_cast<double>(frequency);
         StarParticles[0]->Update(static_cast<float>(seconds * 20.0));
+        Game->FEndTime = static_cast<float>(Game->FEndTime + seconds * 100.0);
     }
 }
 

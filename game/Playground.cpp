@@ -156,6 +156,7 @@ void TDworpatron::ToppedOut(int p)
     if (FSettling[p])
         return;
     GameOver = true;
+    FEndTime = 0.0f;
     EnteringName = !TwoPlayer && !FStory.Active && HighScores->FindRank(FScore[0]) >= 0;
     NameText.clear();
     Loser = static_cast<uint8_t>(p);

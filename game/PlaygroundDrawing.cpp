@@ -99,6 +99,7 @@ void TDworpatron::DrawPlayground(TPlayGround& playground, TFallingPair pair, con
     glCullFace(GL_FRONT);
     glPushMatrix();
     glTranslatef(-2.5f, 0.0f, 0.0f);
+    const int player = PlayerOf(playground);
     for (size_t c = 0; c < playground.size(); ++c)
         for (size_t r = 0; r < playground[c].size(); ++r) {
             TCell& cell = playground[c][r];
@@ -106,7 +107,7 @@ void TDworpatron::DrawPlayground(TPlayGround& playground, TFallingPair pair, con
                 continue;
             // A shrinking dworp is drawn at its size before this frame's shrink.
             const float shrink = cell.Vanish >= 0.01 ? cell.Vanish : 1.0f;
-            if (!AnimateCell(cell))
+            if (!AnimateCell(cell, player))
                 continue;
             glPushMatrix();
             PlaceDworp(static_cast<float>(c), -static_cast<float>(r), DworpScale);

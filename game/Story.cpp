@@ -154,8 +154,7 @@ void TDworpatron::StartNewLevelStoryMode()
         // The run cannot go on: it ends, and the player is back at the main menu.
         FStory.Active = false;
         GameInProgress = false;
-        Menu->FScreen = 0;
-        Menu->FVisible = true;
+        Menu->Show(0);
         throw DworpError("TDworpatron->StartNewLevelStoryMode->Scenario " + level.Scenario + " not found!");
     }
     FScenarioIndex = found;
@@ -194,7 +193,7 @@ void TDworpatron::WaitForIntroKey()
         if (key == IntroKey::Enter)
             return;
         if (key == IntroKey::Escape || key == IntroKey::Closed) {
-            Menu->FVisible = true;
+            Menu->Show(Menu->FScreen, true);
             return;
         }
     }
@@ -202,8 +201,9 @@ void TDworpatron::WaitForIntroKey()
 
 void TDworpatron::FinishStoryMode()
 {
-    Menu->FScreen = 3;
-    Menu->FVisible = true;
+    Menu->Show(3);
+    Menu->FStoryFinished = true;
+    FEndTime = 0.0f;
     NameText.clear();
     const auto score = static_cast<int32_t>(std::clamp<int64_t>(RuleMath::Round(FStory.Score),
         std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));

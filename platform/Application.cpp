@@ -57,7 +57,7 @@ void Dispatch(const SDL_Event& event)
     case SDL_KEYDOWN: {
         const uint16_t vk = VirtualKeys::FromSdlKey(event.key.keysym.sym);
         if (vk && handlers.keyDown)
-            handlers.keyDown(vk);
+            handlers.keyDown(vk, event.key.repeat != 0);
         const uint8_t ch = CharacterOfKey(event.key.keysym.sym);
         if (ch && handlers.keyPress)
             handlers.keyPress(ch);

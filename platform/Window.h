@@ -11,7 +11,8 @@ struct SDL_Window;
 class GLWindow {
 public:
     struct Handlers {
-        std::function<void(uint16_t)> keyDown; // virtual-key code, repeats while held
+        // Virtual-key code; a held key repeats its key-down with the flag set.
+        std::function<void(uint16_t, bool)> keyDown;
         std::function<void(uint8_t)> keyPress; // Windows-1252 character
         std::function<void()> close;           // the window manager asks to close
     };

@@ -231,8 +231,62 @@ TEST_F(MenuKeyTest, KeyEOpensTheStoryEndPageWhichOnlyEnterLeaves)
     EXPECT_EQ(Menu->FScreen, 3);
 }
 
+TEST_F(MenuKeyTest, KeyEDoesNothingWhileAGameIsInProgress)
+{
+    GameInProgress = true;
+    Keys({Vk::Char('E'), Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 1) << "Enter acted on the main menu's row";
+    EXPECT_TRUE(GameInProgress);
+}
+
+// Enter on the page after a finished run: not while the drop key is still
+// hammered, not with an empty name when the run made the list.
+TEST_F(MenuKeyTest, StoryEndWaitsForADeliberateEnterAndAName)
+{
+    StoryScores->Order = 1;
+    StoryScores->SetDefaults();
+    GameInProgress = true;
+    game->FStory.Score = 60000.0f;
+    Menu->FScreen = 3;
+    Menu->FStoryFinished = true;
+    Menu->FStoryEntryQualifies = true;
+    NameText = "  ";
+    game->FEndTime = 74.0f;
+    Keys({Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 3) << "too early";
+    game->FEndTime = 75.0f;
+    Menu->HandleKey(Vk::Return, true);
+    EXPECT_EQ(Menu->FScreen, 3) << "a repeated Enter";
+    Keys({Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 3) << "a blank name";
+    NameText = " Ann ";
+    Keys({Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 2);
+    EXPECT_EQ(StoryScores->EntryNames[0], "Ann");
+}
+
+// Escape from play puts the cursor on "continue"; a cursor left there after
+// the game ended goes back to the first listed row.
+TEST_F(MenuKeyTest, ShowKeepsTheCursorOnAListedRow)
+{
+    GameInProgress = true;
+    Menu->FVisible = false;
+    Menu->FMainItem = 3;
+    Menu->Show(0, true);
+    EXPECT_EQ(Menu->FMainItem, 0);
+    Keys({Vk::Return});
+    EXPECT_FALSE(Menu->FVisible) << "Escape, Enter continues the game";
+
+    GameInProgress = false;
+    Menu->Show(2);
+    EXPECT_EQ(Menu->FMainItem, 1);
+    Keys({Vk::Escape, Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 1) << "Enter starts a new game rather than the finished one";
+}
+
 struct StoryEndCase {
     const char* name;
+    bool finished;       // a run ended here (not the "E" key)
     bool qualifies;      // as the end of the run decided
     float score;
     int32_t stored;      // the rounded score
@@ -251,11 +305,13 @@ TEST_P(StoryEndTest, EnterInsertsTheRoundedTimeAndShowsTheHighScores)
     NameText = "Ann";
     game->FStory.Score = GetParam().score;
     Menu->FStoryEntryQualifies = GetParam().qualifies;
+    Menu->FStoryFinished = GetParam().finished;
     Menu->FScreen = 3;
+    game->FEndTime = 100.0f;
     Keys({Vk::Return});
     EXPECT_EQ(Menu->FScreen, 2);
     EXPECT_TRUE(Menu->FVisible);
-    EXPECT_FALSE(GameInProgress);
+    EXPECT_EQ(GameInProgress, !GetParam().finished) << "only a finished run ends the game in progress";
     EXPECT_FALSE(EnteringName);
     EXPECT_EQ(StoryScores->HighlightIndex, GetParam().highlight);
     EXPECT_FALSE(Menu->FStoryEntryQualifies) << "the next visit offers no entry of its own";
@@ -268,11 +324,11 @@ TEST_P(StoryEndTest, EnterInsertsTheRoundedTimeAndShowsTheHighScores)
 }
 
 const StoryEndCase StoryEnds[] = {
-    {"HalfRoundsDownToEven", true, 60000.5f, 60000, 0},
-    {"HalfRoundsUpToEven", true, 60001.5f, 60002, 0},
-    {"FractionRoundsToNearest", true, 70000.75f, 70001, 0},
-    {"SlowRunDoesNotRank", false, 2000000.0f, 0, -1},
-    {"PageOpenedWithoutARunEntersNothing", false, 0.0f, 0, -1},
+    {"HalfRoundsDownToEven", true, true, 60000.5f, 60000, 0},
+    {"HalfRoundsUpToEven", true, true, 60001.5f, 60002, 0},
+    {"FractionRoundsToNearest", true, true, 70000.75f, 70001, 0},
+    {"SlowRunDoesNotRank", true, false, 2000000.0f, 0, -1},
+    {"PageOpenedWithoutARunEntersNothing", false, false, 0.0f, 0, -1},
 };
 INSTANTIATE_TEST_SUITE_P(Menu, StoryEndTest, testing::ValuesIn(StoryEnds),
     [](const testing::TestParamInfo<StoryEndCase>& info) { return std::string(info.param.name); });

@@ -307,8 +307,10 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
                 clockMs_ += frameMs;
             }
         } else if (command == "key") {
-            w.ExpectCount(2, 2);
-            g.KeyDown(static_cast<uint16_t>(w.Integer(1, 0, 65535)));
+            w.ExpectCount(2, 3);
+            if (w.Count() == 3 && w[2] != "repeat")
+                w.Fail("'key' takes a code and optionally 'repeat'");
+            g.KeyDown(static_cast<uint16_t>(w.Integer(1, 0, 65535)), w.Count() == 3);
         } else if (command == "char") {
             w.ExpectCount(2, 2);
             g.KeyPress(static_cast<uint8_t>(w.Integer(1, 0, 255)));
@@ -350,7 +352,9 @@ std::string Runner::StateJson()
       << ",\"entering_name\":" << JsonBool(EnteringName) << ",\"name\":" << JsonString(NameText)
       << ",\"game_in_progress\":" << JsonBool(GameInProgress) << ",\"two_player\":" << JsonBool(TwoPlayer)
       << ",\"banner\":" << JsonNumber(g.FBannerFade) << ",\"banner_texture\":" << JsonString(g.FBannerTexture)
+      << ",\"end_time\":" << JsonNumber(g.FEndTime)
       << ",\"menu\":{\"visible\":" << JsonBool(Menu->FVisible) << ",\"screen\":" << Menu->FScreen
+      << ",\"main_item\":" << Menu->FMainItem
       << ",\"story_entry_qualifies\":" << JsonBool(Menu->FStoryEntryQualifies) << '}'
       << ",\"story\":{\"active\":" << JsonBool(g.FStory.Active) << ",\"level_done\":" << JsonBool(g.FStory.LevelDone)
       << ",\"fade\":" << JsonNumber(g.FStory.FadeAlpha) << ",\"left\":" << g.FStory.DworpsLeft << ",\"goal\":" << g.FStory.DworpsGoal
