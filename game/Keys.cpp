@@ -23,8 +23,12 @@ bool IsNameCharacter(uint8_t ch)
 
 } // namespace
 
-void TDworpatron::KeyDown(uint16_t key)
+void TDworpatron::KeyDown(uint16_t key, KeySource source)
 {
+    // The computer only ever presses its side's actions, and only in play.
+    const bool computer = source.ComputerPlayer >= 0;
+    if (computer && (Menu->FVisible || EnteringName || GameOver))
+        return;
     if (Menu->FVisible) {
         Menu->HandleKey(key);
         return;
@@ -46,6 +50,8 @@ void TDworpatron::KeyDown(uint16_t key)
     }
     // Every binding is tested on its own: a key bound twice does both.
     for (int p = 0; p < 2; ++p) {
+        if (computer ? p != source.ComputerPlayer : TwoPlayer && FComputerPlays[p])
+            continue;
         const TPlayerKeys& keys = PlayerKeys[p];
         if (key == keys.Left)
             MovePair(-1, 0, FPair[p], FPlayground[p]);
@@ -58,6 +64,8 @@ void TDworpatron::KeyDown(uint16_t key)
         if (key == keys.InstaDrop)
             InstantDrop(FPair[p], FPlayground[p], p);
     }
+    if (computer)
+        return;
     if (key == VirtualKeys::Escape) {
         Menu->FVisible = true;
         Menu->FScreen = 0;
