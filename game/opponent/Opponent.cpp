@@ -28,13 +28,18 @@ Pace PaceOf(Strength strength)
     return {500, 0, 83, 0.0f, true};
 }
 
-bool Vanishing(const TPlayGround& well)
+// Nothing shrinks and nothing hangs over a gap, so that instant drop, which
+// looks for the lowest free row, finds the one on top of the column.
+bool AtRest(const TPlayGround& well)
 {
     for (const auto& column : well)
-        for (const TCell& cell : column)
-            if (cell.Vanish > 0.0f)
-                return true;
-    return false;
+        for (size_t r = 0; r < column.size(); ++r) {
+            if (column[r].Vanish > 0.0f)
+                return false;
+            if (r + 1 < column.size() && column[r].Colour != 0 && column[r + 1].Colour == 0)
+                return false;
+        }
+    return true;
 }
 
 double ProcessorSeconds()
@@ -141,7 +146,7 @@ std::optional<Action> TOpponent::NextKey(const TDworpatron& game)
 {
     const TFallingPair& pair = game.FPair[player_];
     const TPlayGround& well = game.FPlayground[player_];
-    const bool quiet = !game.FSettling[player_] && !Vanishing(well);
+    const bool quiet = !game.FSettling[player_] && AtRest(well);
     if (quiet && WellChanged(game))
         Decide(game);
     std::optional<std::vector<Action>> keys = ActionsTo(pair, well, decision_.Target);

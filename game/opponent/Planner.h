@@ -35,18 +35,33 @@ public:
     Decision Decide(const TPlayGround& own, const TPlayGround& other, const TFallingPair& pair, const uint8_t (&next)[2]);
 
 private:
+    // A placement of the next pair after one of the pair's, weighed
+    // without the chain potential; the best few get it added (hard).
+    struct Leaf {
+        double worth;
+        int first;  // index of the pair's placement
+        int well;   // its well in kept_
+    };
+
     // Worth of firing what an outcome fired, in the situation given.
     double FireWorth(const Outcome& outcome, bool attacking) const;
-    // Worth of a well at rest.
-    double WellWorth(const TPlayGround& well, const WellShape& shape);
-    // The best worth over the next pair's placements on the well.
-    double BestNext(const TPlayGround& well, const uint8_t (&next)[2], bool attacking);
+    // Worth of a well at rest, the chain being built aside.
+    double ShapeWorth(const WellShape& shape) const;
+    // Worth of the chain being built in a well at rest.
+    double PotentialWorth(const TPlayGround& well, const WellShape& shape);
+    // Weighs the next pair's placements on the well after the pair's
+    // placement `first`: returns the best worth, and for hard keeps the
+    // best few as leaves.
+    double WeighNext(int first, const uint8_t (&next)[2], bool attacking);
 
     const PlayStyle& style_;
     std::mt19937 random_;
     FieldSim sim_;
-    TPlayGround rest_;      // the own well at rest
-    TPlayGround first_;     // after the pair's placement
-    TPlayGround second_;    // after the next pair's
-    TPlayGround scratch_;   // the potential's tries
+    TPlayGround rest_;                   // the own well at rest
+    std::vector<TPlayGround> firsts_;    // after each of the pair's placements
+    TPlayGround second_;                 // after the next pair's
+    std::vector<TPlayGround> kept_;      // the wells of the leaves kept
+    std::vector<Leaf> leaves_;
+    std::vector<Leaf> candidates_;
+    TPlayGround scratch_;                // the potential's tries
 };
