@@ -1,9 +1,10 @@
 #include "Opponent.h"
 
+#include "Clock.h"
 #include "Menu.h"
 
 #include <algorithm>
-#include <ctime>
+#include <limits>
 
 namespace {
 
@@ -40,13 +41,6 @@ bool AtRest(const TPlayGround& well)
                 return false;
         }
     return true;
-}
-
-double ProcessorSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 } // namespace
@@ -103,11 +97,11 @@ void TOpponent::Act(TDworpatron& game)
 
 void TOpponent::Decide(const TDworpatron& game)
 {
-    const double start = DecisionTimes ? ProcessorSeconds() : 0.0;
+    const double start = DecisionTimes ? Clock::ThreadSeconds() : 0.0;
     decision_ = planner_.Decide(game.FPlayground[player_], game.FPlayground[1 - player_], game.FPair[player_],
         game.FNextColours[player_]);
     if (DecisionTimes)
-        DecisionTimes->push_back(ProcessorSeconds() - start);
+        DecisionTimes->push_back(Clock::ThreadSeconds() - start);
     decided_ = true;
     rest_ = game.FPlayground[player_];
     sim_.Resolve(rest_);

@@ -135,6 +135,21 @@ double Planner::WeighNext(int first, const uint8_t (&next)[2], bool attacking)
     return best;
 }
 
+void Planner::AddPotentials(std::vector<double>& worths)
+{
+    std::vector<double> without(worths.size(), Lost);
+    std::vector<double> with(worths.size(), Lost);
+    for (const Leaf& leaf : leaves_) {
+        const auto i = static_cast<size_t>(leaf.first);
+        const TPlayGround& well = kept_[static_cast<size_t>(leaf.well)];
+        without[i] = std::max(without[i], leaf.worth);
+        with[i] = std::max(with[i], leaf.worth + PotentialWorth(well, ReadShape(well)));
+    }
+    for (size_t i = 0; i < worths.size(); ++i)
+        if (without[i] > Lost)
+            worths[i] += with[i] - without[i];
+}
+
 Decision Planner::Decide(const TPlayGround& own, const TPlayGround& other, const TFallingPair& pair,
     const uint8_t (&next)[2])
 {
@@ -166,33 +181,13 @@ Decision Planner::Decide(const TPlayGround& own, const TPlayGround& other, const
         survivors.push_back(static_cast<int>(i));
         const WellShape shape = ReadShape(firsts_[i]);
         const bool attacking = opponentInDanger || restHigh || shape.MaxHeight >= style_.highWell;
-        double worth = FireWorth(o, attacking);
-        if (style_.lookAhead)
-            worth += WeighNext(static_cast<int>(i), next, attacking) - (style_.buildsChains ? 0.0 : 0.0);
-        else
-            worth += ShapeWorth(shape);
+        worths[i] = FireWorth(o, attacking) +
+            (style_.lookAhead ? WeighNext(static_cast<int>(i), next, attacking) : ShapeWorth(shape));
         if (style_.noise > 0)
-            worth += std::uniform_real_distribution<double>(-style_.noise, style_.noise)(random_);
-        worths[i] = worth;
+            worths[i] += std::uniform_real_distribution<double>(-style_.noise, style_.noise)(random_);
     }
-    if (style_.buildsChains) {
-        // The pair's worth counts its best leaf with the chain potential added.
-        std::vector<double> bestLeaf(reachable.size(), Lost);
-        for (const Leaf& leaf : leaves_) {
-            const TPlayGround& well = kept_[static_cast<size_t>(leaf.well)];
-            const double worth = leaf.worth + PotentialWorth(well, ReadShape(well));
-            bestLeaf[static_cast<size_t>(leaf.first)] = std::max(bestLeaf[static_cast<size_t>(leaf.first)], worth);
-        }
-        for (int i : survivors) {
-            // WeighNext counted the best leaf without its potential.
-            double leafless = Lost;
-            for (const Leaf& leaf : leaves_)
-                if (leaf.first == i)
-                    leafless = std::max(leafless, leaf.worth);
-            if (leafless > Lost)
-                worths[static_cast<size_t>(i)] += bestLeaf[static_cast<size_t>(i)] - leafless;
-        }
-    }
+    if (style_.buildsChains)
+        AddPotentials(worths);
     for (size_t i = 0; i < reachable.size(); ++i)
         decision.Worth[static_cast<size_t>(SlotOf(reachable[i].Where))] = worths[i];
 

@@ -53,6 +53,9 @@ private:
     // placement `first`: returns the best worth, and for hard keeps the
     // best few as leaves.
     double WeighNext(int first, const uint8_t (&next)[2], bool attacking);
+    // Counts the best leaf of each of the pair's placements again, now with
+    // the chain potential of its well; WeighNext counted it without.
+    void AddPotentials(std::vector<double>& worths);
 
     const PlayStyle& style_;
     std::mt19937 random_;
