@@ -284,6 +284,15 @@ TEST_F(MenuKeyTest, StartingAMatchSeatsTheChosenPlayer2)
     EXPECT_EQ(Opponents::At(1), nullptr);
 }
 
+TEST_F(MenuKeyTest, TheSettingIsThePlayer2RowsFirstValue)
+{
+    GameSettings settings;
+    settings.Player2 = 2;
+    game->ApplySettings(settings);
+    EXPECT_EQ(Menu->FPlayer2, 2);
+    EXPECT_EQ(game->FPlayer2Setting, 2);
+}
+
 TEST_F(MenuKeyTest, LeavingFromThePlayer2RowComesBackToStartGame)
 {
     TwoPlayer = true;
