@@ -3,8 +3,13 @@
 #include "Application.h"
 #include "Dworpatron_Global.h"
 #include "HighScores.h"
+#include "Player2Choices.h"
 #include "RuleMath.h"
 #include "VirtualKeys.h"
+#include "opponent/Opponents.h"
+
+#include <algorithm>
+#include <span>
 
 TDworpMenu* Menu = nullptr;
 
@@ -13,7 +18,6 @@ namespace Vk = VirtualKeys;
 namespace {
 
 constexpr int LastMainItem = 5;
-constexpr int LastNewGameItem = 4;
 constexpr int DifficultyCount = 3;
 constexpr int StartLevelCount = 6;
 
@@ -26,6 +30,39 @@ T Wrapped(int value, int count)
     if (count <= 0)
         return 0;
     return static_cast<T>(((value % count) + count) % count);
+}
+
+// The new-game page's rows from top to bottom; a match has "Player 2" above "Start Game".
+std::span<const int8_t> NewGameRows()
+{
+    static constexpr int8_t single[] = {0, 1, 2, 3, 4};
+    static constexpr int8_t match[] = {0, 1, 2, TDworpMenu::Player2Row, 3, 4};
+    if (TwoPlayer)
+        return match;
+    return single;
+}
+
+int8_t StepNewGameRow(int8_t item, int step)
+{
+    const auto rows = NewGameRows();
+    auto at = std::find(rows.begin(), rows.end(), item);
+    // A row this page does not show counts as "Start Game", which stands in its place.
+    if (at == rows.end())
+        at = std::find(rows.begin(), rows.end(), int8_t{3});
+    return rows[Wrapped<size_t>(static_cast<int>(at - rows.begin()) + step, static_cast<int>(rows.size()))];
+}
+
+// A match against the computer seats it on player 2's side; any other
+// game gives that side back to the keyboard.
+void SeatPlayer2(int choice)
+{
+    const auto choices = Player2Choices();
+    const bool known = choice >= 0 && choice < static_cast<int>(choices.size());
+    const auto strength = TwoPlayer && known ? StrengthFor(choices[static_cast<size_t>(choice)].Control) : std::nullopt;
+    if (strength)
+        Opponents::Seat(*Game, 1, *strength, Opponents::FreshSeed());
+    else
+        Opponents::Unseat(*Game, 1);
 }
 
 void StartStoryRun()
@@ -102,10 +139,10 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
     if (FScreen == 1) {
         switch (key) {
         case Vk::Up:
-            FNewGameItem = Wrapped<int8_t>(FNewGameItem - 1, LastNewGameItem + 1);
+            FNewGameItem = StepNewGameRow(FNewGameItem, -1);
             break;
         case Vk::Down:
-            FNewGameItem = Wrapped<int8_t>(FNewGameItem + 1, LastNewGameItem + 1);
+            FNewGameItem = StepNewGameRow(FNewGameItem, 1);
             break;
         case Vk::Left:
         case Vk::Right: {
@@ -117,6 +154,8 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 FDifficulty = Wrapped<int8_t>(FDifficulty + step, DifficultyCount);
             else if (FNewGameItem == 2)
                 FStartLevel = Wrapped<int8_t>(FStartLevel + step, StartLevelCount);
+            else if (FNewGameItem == Player2Row && TwoPlayer)
+                FPlayer2 = Wrapped<int8_t>(FPlayer2 + step, static_cast<int>(Player2Choices().size()));
             break;
         }
         case Vk::Return:
@@ -124,9 +163,12 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 FDifficulty = Wrapped<int8_t>(FDifficulty + 1, DifficultyCount);
             } else if (FNewGameItem == 2) {
                 FStartLevel = Wrapped<int8_t>(FStartLevel + 1, StartLevelCount);
+            } else if (FNewGameItem == Player2Row && TwoPlayer) {
+                FPlayer2 = Wrapped<int8_t>(FPlayer2 + 1, static_cast<int>(Player2Choices().size()));
             } else if (FNewGameItem == 3) {
                 Game->NewGame(FStartLevel, FDifficulty);
                 Game->FStory.Active = false;
+                SeatPlayer2(FPlayer2);
                 FVisible = false;
                 return;
             } else if (FNewGameItem == 4) {
@@ -135,6 +177,9 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
             break;
         case Vk::Escape:
             FScreen = 0;
+            // The single-player page has no "Player 2" row to come back to.
+            if (FNewGameItem == Player2Row)
+                FNewGameItem = 3;
             break;
         default:
             break;

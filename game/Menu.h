@@ -12,7 +12,7 @@
 // the high score page. Key handling needs no GL; the Draw methods do.
 class TDworpMenu {
 public:
-    int8_t FNewGameItem = 0;           // selected row of the new-game page, 0..4
+    int8_t FNewGameItem = 0;           // selected row of the new-game page, 0..4, or Player2Row
     int8_t FDifficulty = 0;            // 0 easy, 1 middle, 2 hard
     int8_t FStartLevel = 0;            // 0..5
     bool FStoryEntryQualifies = false; // the finished story run may enter the story list
@@ -22,6 +22,10 @@ public:
     // The story-end page was opened by a run that really finished, not by
     // the "E" key.
     bool FStoryFinished = false;
+    int8_t FPlayer2 = 0;               // the "Player 2" row's value, an index into Player2Choices()
+
+    // The new-game page's "Player 2" row, shown above "Start Game" for a match only.
+    static constexpr int8_t Player2Row = 5;
 
     // One complete menu frame, presented.
     void RenderMenu();

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "IniFile.h"
+#include "Player2Choices.h"
 
 namespace {
 
@@ -39,5 +40,6 @@ GameSettings ReadGameSettings(const IniFile& ini)
     s.Language = ini.ReadString("game", "language", s.Language);
     s.DetailSP = ini.ReadInteger("display", "dworpdetail_sp", 0) == 0 ? "high" : "low";
     s.DetailMP = ini.ReadInteger("display", "dworpdetail_mp", 0) == 0 ? "high" : "low";
+    s.Player2 = Player2ChoiceIndex(ini.ReadString("player2", "opponent", "person"));
     return s;
 }

@@ -25,6 +25,8 @@ struct GameSettings {
     std::string Language = "english";
     std::string DetailSP = "high";
     std::string DetailMP = "high";
+    // Who plays player 2's side of a match: an index into Player2Choices().
+    int Player2 = 0;
 };
 
 // Reads every key with its default. A display value or key code outside

@@ -40,6 +40,7 @@ public:
     QComboBox* ComboDworpDetailsSP = nullptr;
     QComboBox* ComboDworpDetailsTP = nullptr;
     QComboBox* Language = nullptr;
+    QComboBox* ComboOpponent = nullptr; // who plays player 2's side of a match
     std::array<QPushButton*, ActionCount> ActionButtons{}; // BitBtn1..10 in action order
     std::array<QLabel*, ActionCount> KeyLabels{};          // P1KeyLeft .. P2KeyInstaDrop
     QPushButton* Button1 = nullptr;                        // OK

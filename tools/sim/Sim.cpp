@@ -11,6 +11,8 @@
 #include "Services.h"
 #include "SoundSystem.h"
 #include "TextCodec.h"
+#include "opponent/Opponent.h"
+#include "opponent/Opponents.h"
 
 #include <charconv>
 #include <cmath>
@@ -139,6 +141,7 @@ Runner::Runner()
 {
     // Every runner starts from the same state, so a script replays exactly.
     ResetGameGlobals();
+    Opponents::Clear();
     DestroyServices();
     CreateServices();
     SoundSystem->OnPlaySample = [this](const std::string& name, bool) { sounds_.push_back(name); };
@@ -152,6 +155,7 @@ Runner::Runner()
 
 Runner::~Runner()
 {
+    Opponents::Clear();
     ::Game = nullptr;
     game_.reset();
     DestroyServices();
@@ -184,6 +188,7 @@ void Runner::Frames(long count)
             game_->RunTwoPlayerFrameRules(frameTime_);
         else
             game_->RunSinglePlayerFrameRules(frameTime_);
+        Opponents::Act(*game_);
     }
 }
 
@@ -306,6 +311,17 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
                 Frames(1);
                 clockMs_ += frameMs;
             }
+        } else if (command == "opponent") {
+            // The computer at a player's side of a match, or off it again.
+            w.ExpectCount(3, 4);
+            const auto p = static_cast<int>(w.Integer(1, 0, 1));
+            const auto seed = static_cast<uint32_t>(w.Integer(3, 0, std::numeric_limits<uint32_t>::max(), p + 1));
+            if (w[2] == "off")
+                Opponents::Unseat(g, p);
+            else if (const auto strength = StrengthNamed(w[2]))
+                Opponents::Seat(g, p, *strength, seed);
+            else
+                w.Fail("'" + w[2] + "' is not a strength (easy, normal, hard or off)");
         } else if (command == "key") {
             w.ExpectCount(2, 3);
             if (w.Count() == 3 && w[2] != "repeat")
@@ -341,7 +357,8 @@ std::string Runner::StateJson()
           << ",\"c\":[" << int(pair.Colours[0]) << ',' << int(pair.Colours[1]) << "],\"appear\":" << JsonNumber(pair.Appear)
           << "},\"next\":[" << int(g.FNextColours[p][0]) << ',' << int(g.FNextColours[p][1]) << "],\"score\":" << g.FScore[p]
           << ",\"combo\":{\"count\":" << g.FComboCount[p] << ",\"timer\":" << JsonNumber(g.FComboTimer[p])
-          << "},\"settling\":" << JsonBool(g.FSettling[p]) << ",\"texts\":[";
+          << "},\"settling\":" << JsonBool(g.FSettling[p]) << ",\"computer\":"
+          << JsonString(Opponents::At(p) ? StrengthName(Opponents::At(p)->Level()) : "") << ",\"texts\":[";
         const auto& texts = TextParticles[p]->FParticles;
         for (size_t i = 0; i < texts.size(); ++i)
             j << (i ? "," : "") << JsonString(texts[i].Text);
