@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramOptions.h"
 #include "Settings.h"
 
 #include <cstdint>
@@ -238,6 +239,8 @@ extern TTextureManager* ScenarioTextures;
 // The first font draws all on-screen text; the second is loaded for the screens that ask for it.
 extern TTexFont* MainFont;
 extern TTexFont* SecondFont;
+// The command line's choices for this run (--windowed, --fullscreen, ...).
+extern ProgramOptions::GameOptions LaunchOptions;
 
 // The dworps' colours by colour index 0..4, and the names of indices 0..5.
 extern const uint8_t DworpColours[5][3];

@@ -7,15 +7,36 @@
 
 namespace {
 
+std::string windowClass;
+
+// SDL falls back to drivers that draw nowhere when there is no display; a
+// game started that way would run unseen at full speed until killed.
+bool DrawsNowhere(const char* driver)
+{
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked)
+        return false; // asked for by name, for a reason of its own
+    return driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+}
+
 void InitVideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return;
+    if (!windowClass.empty())
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", windowClass.c_str(), 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw DworpError(std::string("Could not start the video system: ") + SDL_GetError());
+        throw NoDisplayError(std::string("No display found: ") + SDL_GetError());
+    if (DrawsNowhere(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw NoDisplayError("No display found: the game needs a graphical desktop (X11 or Wayland); "
+                             "DISPLAY and WAYLAND_DISPLAY are not set or cannot be opened.");
+    }
 }
 
 } // namespace
+
+void GLWindow::SetWindowClass(const std::string& name) { windowClass = name; }
 
 GLWindow::GLWindow(const std::string& caption, int clientWidth, int clientHeight) : caption_(caption)
 {

@@ -1,10 +1,18 @@
 #pragma once
 
+#include "Error.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
 struct SDL_Window;
+
+// No display to open a window on (a text console, a remote shell without X).
+class NoDisplayError : public DworpError {
+public:
+    using DworpError::DworpError;
+};
 
 // The game's main window: an SDL window that carries a double-buffered
 // OpenGL compatibility context (RGBA 8/8/8/8, 24-bit depth, no stencil).
@@ -17,8 +25,12 @@ public:
         std::function<void()> close;           // the window manager asks to close
     };
 
+    // The class the desktop matches the window with its menu entry; set before the first window.
+    static void SetWindowClass(const std::string& name);
+
     // Creates the window hidden, `clientWidth` × `clientHeight`, centred.
-    // Throws DworpError when the video system or the window fails.
+    // Throws NoDisplayError when there is no display to draw on, DworpError
+    // when the video system or the window fails.
     GLWindow(const std::string& caption, int clientWidth, int clientHeight);
     ~GLWindow();
     GLWindow(const GLWindow&) = delete;

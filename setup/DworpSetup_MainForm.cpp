@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -330,6 +331,9 @@ bool TMainForm::WriteSettings()
     ini.WriteInteger("display", "dworpdetail_sp", ComboDworpDetailsSP->currentIndex());
     ini.WriteInteger("display", "dworpdetail_mp", ComboDworpDetailsTP->currentIndex());
     ini.WriteString("game", "language", Language->currentText().toStdString());
+    // An installed game's settings live in a directory of their own, made on first save.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(settingsPath_).parent_path(), ec);
     if (ini.Save(settingsPath_))
         return true;
     ShowError(this, QString("Unable to write to %1").arg(QString::fromStdString(settingsPath_)));
