@@ -239,6 +239,7 @@ void TDworpatron::ReadSettings()
 
 void TDworpatron::ApplySettings(const GameSettings& settings)
 {
+    FSettings = settings;
     FullScreen = settings.FullScreen;
     FMusic = settings.Music;
     PlayerKeys[0] = settings.Keys[0];
@@ -367,6 +368,7 @@ void TDworpatron::LoadResources()
     ShowLoadingText("Lade Sounds", "Loading sounds", 0);
     resources.sound = std::make_unique<TfmodSoundSystem>(false);
     SoundSystem = resources.sound.get();
+    SoundSystem->SetVolumes(FSettings.MusicVolume, FSettings.EffectsVolume);
     SoundSystem->LoadSamplesFromDir(Data("data\\sounds"), "*.wav");
     const std::string theme = Data("data\\sounds\\dworp_theme.mp3");
     if (FMusic && Fs::FileExists(theme)) {

@@ -97,6 +97,19 @@ public:
     void KeyDown(uint16_t key, bool repeated = false);
     void KeyPress(uint8_t ch);
 
+    // The desktop around the game (DesktopEvents.cpp). The window lost the
+    // keyboard focus: a running game pauses when the settings ask for it.
+    void FocusLost();
+    // A game controller came or went: a running game pauses.
+    void ControllersChanged();
+    // Whether a game is being played right now: started, not over, not
+    // behind the menu, no name being typed.
+    bool GameRunning() const;
+    // Whether characters typed now go into a high score name.
+    bool TypingName() const;
+    // M: all sound off, or back at the set volumes.
+    void ToggleMute();
+
     std::vector<TGroupCell> FGroup;
     TFallingPair FPair[2];
     uint8_t FNextColours[2][2] = {{0, 0}, {0, 0}};
@@ -118,6 +131,9 @@ public:
     TPlayGround FPlayground[2];
     bool FReady = false;
     int32_t FScenarioIndex = 0;
+    // dworp.ini as read at start-up, for what is applied after it (volumes,
+    // pause on focus loss, swap synchronisation).
+    GameSettings FSettings;
     // Hundredths of a second of game time since the game ended (topped out,
     // story time up) or the story-end page opened.
     float FEndTime = 0.0f;

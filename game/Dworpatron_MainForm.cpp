@@ -2,10 +2,13 @@
 
 #include "Application.h"
 #include "Dworpatron_Global.h"
+#include "GamePads.h"
 #include "MessageBox.h"
+#include "PadKeys.h"
 #include "Random.h"
 #include "Timer.h"
 #include "Window.h"
+#include "htmlLogger.h"
 
 #include <string>
 
@@ -38,12 +41,24 @@ void TGLForm::FormCreate()
         [](uint16_t key, bool repeated) { Game->KeyDown(key, repeated); },
         [](uint8_t ch) { Game->KeyPress(ch); },
         [this] { Close(); },
+        [] { Game->FocusLost(); },
+        {},
     });
+    Application::Pads().SetHandlers({
+        [](const PadPress& press) {
+            if (const uint16_t key = PadKey(CurrentPadContext(), press.slot, press.button))
+                Game->KeyDown(key, press.repeated);
+        },
+        [] { Game->ControllersChanged(); },
+        [](const std::string& text) { LogMessage(text); },
+    });
+    Application::Pads().Start();
 }
 
 void TGLForm::FormDestroy()
 {
     FWindow->SetHandlers({});
+    Application::Pads().SetHandlers({});
     delete Game;
     Game = nullptr;
 }

@@ -25,6 +25,10 @@ bool IsNameCharacter(uint8_t ch)
 
 void TDworpatron::KeyDown(uint16_t key, bool repeated)
 {
+    // M mutes wherever a name is not being typed, in the menu too; like P,
+    // a binding on the same key acts as well.
+    if (key == VirtualKeys::Char('M') && !repeated && !TypingName())
+        ToggleMute();
     if (Menu->FVisible) {
         Menu->HandleKey(key, repeated);
         return;

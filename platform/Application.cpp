@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Clock.h"
+#include "GamePads.h"
 #include "MessageBox.h"
 #include "TextCodec.h"
 #include "Timer.h"
@@ -20,6 +21,7 @@ GLWindow* mainWindow = nullptr;
 IdleHandler idle;
 bool terminated = false;
 int exitCode = 0;
+GamePads pads;
 
 // Keys that also produce a character on the desktop the game was made for.
 uint8_t CharacterOfKey(SDL_Keycode key)
@@ -52,6 +54,10 @@ void Dispatch(const SDL_Event& event)
                 handlers.close();
             else
                 Terminate(0);
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && handlers.focusLost) {
+            handlers.focusLost();
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && handlers.resized) {
+            handlers.resized();
         }
         break;
     case SDL_KEYDOWN: {
@@ -69,11 +75,14 @@ void Dispatch(const SDL_Event& event)
                 handlers.keyPress(static_cast<uint8_t>(c));
         break;
     default:
+        pads.HandleEvent(event, Clock::Milliseconds());
         break;
     }
 }
 
 } // namespace
+
+GamePads& Pads() { return pads; }
 
 void SetTitle(const std::string& newTitle) { title = newTitle; }
 
@@ -107,6 +116,8 @@ void ProcessMessages()
     while (!terminated && SDL_PollEvent(&event))
         Dispatch(event);
     if (!terminated)
+        pads.Update(Clock::Milliseconds());
+    if (!terminated)
         Timer::FireDue(Clock::Milliseconds());
 }
 
@@ -128,6 +139,12 @@ int Run()
         SDL_WaitEventTimeout(nullptr, wait < 0 ? 100 : static_cast<int>(std::min<int64_t>(wait, 100)));
     }
     return exitCode;
+}
+
+bool PadButtonIsDown(PadButton button)
+{
+    SDL_PumpEvents();
+    return pads.Held(button);
 }
 
 bool KeyIsDown(uint16_t vk)

@@ -23,6 +23,8 @@ public:
         std::function<void(uint16_t, bool)> keyDown;
         std::function<void(uint8_t)> keyPress; // Windows-1252 character
         std::function<void()> close;           // the window manager asks to close
+        std::function<void()> focusLost;       // the keyboard went to another window
+        std::function<void()> resized;         // the client area changed its size
     };
 
     // The class the desktop matches the window with its menu entry; set before the first window.

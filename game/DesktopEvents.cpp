@@ -1,0 +1,34 @@
+// What the desktop tells the game beside its keys: focus, controllers
+// coming and going, the mute key.
+#include "Dworpatron_Global.h"
+
+#include "Menu.h"
+#include "SoundSystem.h"
+
+bool TDworpatron::GameRunning() const
+{
+    return GameInProgress && !GameOver && !EnteringName && Menu && !Menu->FVisible;
+}
+
+bool TDworpatron::TypingName() const
+{
+    return EnteringName || (Menu && Menu->FVisible && Menu->FScreen == 3 && Menu->FStoryEntryQualifies);
+}
+
+void TDworpatron::FocusLost()
+{
+    if (FSettings.PauseOnFocusLoss && GameRunning())
+        Paused = true;
+}
+
+void TDworpatron::ControllersChanged()
+{
+    if (GameRunning())
+        Paused = true;
+}
+
+void TDworpatron::ToggleMute()
+{
+    if (SoundSystem)
+        SoundSystem->SetMuted(!SoundSystem->Muted());
+}
