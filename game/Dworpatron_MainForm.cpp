@@ -7,6 +7,7 @@
 #include "PadKeys.h"
 #include "Random.h"
 #include "Timer.h"
+#include "VirtualKeys.h"
 #include "Window.h"
 #include "htmlLogger.h"
 
@@ -38,7 +39,10 @@ void TGLForm::FormCreate()
     Rng::Randomize();
     Game = new TDworpatron(this);
     FWindow->SetHandlers({
-        [](uint16_t key, bool repeated) { Game->KeyDown(key, repeated); },
+        [this](uint16_t key, bool repeated) {
+            WindowKey(key, repeated);
+            Game->KeyDown(key, repeated);
+        },
         [](uint8_t ch) { Game->KeyPress(ch); },
         [this] { Close(); },
         [] { Game->FocusLost(); },
@@ -72,7 +76,26 @@ bool TGLForm::ApplicationEvents1Idle()
     else
         Game->DrawSinglePlayerFrame();
     ++FrameCount;
+    // Between frames, so the writing counts in no frame's time.
+    FScreenshot.SavePending();
     return true;
+}
+
+void TGLForm::WindowKey(uint16_t key, bool repeated)
+{
+    if (repeated)
+        return;
+    if (key == VirtualKeys::F12)
+        FScreenshot.Request();
+}
+
+void TGLForm::Present()
+{
+    int width = 0, height = 0;
+    FWindow->ClientSize(width, height);
+    FScreenshot.Capture(0, 0, width, height);
+    FScreenshot.DrawNotice(0, 0, width, height);
+    FWindow->SwapBuffers();
 }
 
 void TGLForm::FPSTimerTimer()

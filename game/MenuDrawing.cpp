@@ -249,5 +249,5 @@ void TDworpMenu::SetMenuProjection()
 void TDworpMenu::PresentFrame()
 {
     if (Game != nullptr && Game->FForm != nullptr)
-        Game->FForm->Window().SwapBuffers();
+        Game->FForm->Present();
 }

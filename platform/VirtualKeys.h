@@ -19,6 +19,8 @@ constexpr uint16_t Up = 38;
 constexpr uint16_t Right = 39;
 constexpr uint16_t Down = 40;
 constexpr uint16_t F1 = 112;
+constexpr uint16_t F11 = 122;
+constexpr uint16_t F12 = 123;
 
 // Code of a letter 'A'..'Z' or digit '0'..'9' key.
 constexpr uint16_t Char(char c) { return static_cast<uint16_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
