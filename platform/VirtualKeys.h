@@ -34,5 +34,7 @@ int SdlKeysFor(uint16_t vk, int32_t* out, int max);
 // Qt key code (Qt::Key value) to virtual-key code; `keypad` when the key came
 // with the keypad modifier. 0 when the key has none.
 uint16_t FromQtKey(int qtKey, bool keypad);
+// The Qt key of `vk` and whether it is a keypad key; false when Qt has none.
+bool ToQtKey(uint16_t vk, int& qtKey, bool& keypad);
 
 } // namespace VirtualKeys
