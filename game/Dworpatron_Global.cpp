@@ -161,6 +161,7 @@ TDworpatron::TDworpatron(TGLForm* owner) : FForm(owner)
         ReadSettings();
         Log->LogMessage("Creating OpenGL rendering context (Colordepth=32 Bit, Z-Depth=24 Bit)");
         CreateRenderingContext();
+        ApplySwapInterval();
         LogOpenGLInfo();
         FLoadTimer = std::make_unique<Timer>(75, true, [this] { LoadResources(); });
         FReady = false;
@@ -231,10 +232,57 @@ void TDworpatron::ReadSettings()
     if (LaunchOptions.windowed || LaunchOptions.fullscreen)
         settings.FullScreen = LaunchOptions.fullscreen;
     ApplySettings(settings);
-    if (FullScreen)
-        SetFullScreen(settings.Width, settings.Height, settings.Bpp, settings.Freq);
-    else
+    if (FullScreen && settings.DesktopFullScreen) {
+        // The window keeps its size for when full screen is left.
         FForm->Window().SetClientSize(settings.Width, settings.Height);
+        SetDesktopFullScreen(true);
+    } else if (FullScreen) {
+        SetFullScreen(settings.Width, settings.Height, settings.Bpp, settings.Freq);
+    } else {
+        FForm->Window().SetClientSize(settings.Width, settings.Height);
+    }
+}
+
+void TDworpatron::SetDesktopFullScreen(bool on)
+{
+    Log->LogMessage(on ? "Changing to full screen at the desktop's resolution" : "Changing to a window");
+    if (!FForm->Window().SetDesktopFullScreen(on))
+        Log->LogMessage("The window system refused the change");
+    // No display mode was changed, so none is restored at the end.
+    FullScreen = false;
+}
+
+void TDworpatron::ToggleFullScreen()
+{
+    const bool toFullScreen = !FForm->Window().IsFullScreen();
+    if (FullScreen) {
+        // Out of the full-screen mode the settings asked for, back to the desktop's.
+        Log->LogMessage("Restoring display mode");
+        FForm->Window().RestoreDisplayMode();
+        FullScreen = false;
+        FForm->Window().SetClientSize(FSettings.Width, FSettings.Height);
+    } else {
+        SetDesktopFullScreen(toFullScreen);
+    }
+    RememberFullScreen(toFullScreen);
+}
+
+void TDworpatron::RememberFullScreen(bool on)
+{
+    const std::string path = GamePaths::SettingsFile();
+    IniFile ini = IniFile::Load(path);
+    ini.WriteInteger("display", "fullscreen", on ? 1 : 0);
+    // The full screen of F11 is the desktop's: so it comes back next time.
+    if (on)
+        ini.WriteInteger("display", "desktopfullscreen", 1);
+    if (!ini.Save(path))
+        Log->LogMessage("Could not remember the full-screen choice in " + path);
+}
+
+void TDworpatron::ApplySwapInterval()
+{
+    if (!FForm->Window().SetSwapInterval(FSettings.Vsync) && FSettings.Vsync)
+        Log->LogMessage("Vertical sync is not available; frames are not synchronised");
 }
 
 void TDworpatron::ApplySettings(const GameSettings& settings)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureArea.h"
 #include "ProgramOptions.h"
 #include "Settings.h"
 
@@ -86,6 +87,13 @@ public:
     // Everything of the settings but the display mode: keys, language, detail, music.
     void ApplySettings(const GameSettings& settings);
     void SetFullScreen(uint16_t width, uint16_t height, uint16_t depth, uint16_t frequency);
+    // Full screen at the desktop's resolution (no mode change), or the window.
+    void SetDesktopFullScreen(bool on);
+    // F11 and Alt+Enter: full screen or window, remembered in dworp.ini.
+    void ToggleFullScreen();
+    void RememberFullScreen(bool on);
+    // The "vsync" setting on the rendering context.
+    void ApplySwapInterval();
     void LoadResources();
 
     // Frames, called back to back by the idle handler once FReady is set.
@@ -204,6 +212,10 @@ public:
     // it animates the cells and fades the banner like the frame around it.
     void DrawSinglePlayerScene(int width, int height);
     void DrawTwoPlayerScene(int width, int height);
+    // The same in a part of the drawable (the letter-boxed picture); the
+    // rest of the drawable is cleared black.
+    void DrawSinglePlayerScene(const TPictureArea& area);
+    void DrawTwoPlayerScene(const TPictureArea& area);
     // The set FScenarioIndex names, or null.
     TDworpScenarioSet* CurrentScenarioSet() const;
 

@@ -5,6 +5,7 @@
 #include "GamePads.h"
 #include "MessageBox.h"
 #include "PadKeys.h"
+#include "PictureArea.h"
 #include "Random.h"
 #include "Timer.h"
 #include "VirtualKeys.h"
@@ -46,7 +47,7 @@ void TGLForm::FormCreate()
         [](uint8_t ch) { Game->KeyPress(ch); },
         [this] { Close(); },
         [] { Game->FocusLost(); },
-        {},
+        [] { Game->ToggleFullScreen(); },
     });
     Application::Pads().SetHandlers({
         [](const PadPress& press) {
@@ -93,8 +94,10 @@ void TGLForm::Present()
 {
     int width = 0, height = 0;
     FWindow->ClientSize(width, height);
-    FScreenshot.Capture(0, 0, width, height);
-    FScreenshot.DrawNotice(0, 0, width, height);
+    // The picture without the bars beside it.
+    const TPictureArea area = LetterBox(width, height);
+    FScreenshot.Capture(area.X, area.Y, area.Width, area.Height);
+    FScreenshot.DrawNotice(area.X, area.Y, area.Width, area.Height);
     FWindow->SwapBuffers();
 }
 

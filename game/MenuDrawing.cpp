@@ -4,6 +4,7 @@
 #include "Dworpatron_FX.h"
 #include "Dworpatron_Global.h"
 #include "Dworpatron_MainForm.h"
+#include "PictureArea.h"
 #include "ScenarioSet.h"
 #include "Window.h"
 #include "glFont.h"
@@ -239,6 +240,7 @@ void TDworpMenu::DrawProgressBar(const TVector3& position, float width, float he
 
 void TDworpMenu::SetMenuProjection()
 {
+    BeginWindowPicture();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, 1024, 768, 0, -1, 10);

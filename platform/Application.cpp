@@ -56,11 +56,16 @@ void Dispatch(const SDL_Event& event)
                 Terminate(0);
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && handlers.focusLost) {
             handlers.focusLost();
-        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && handlers.resized) {
-            handlers.resized();
         }
         break;
     case SDL_KEYDOWN: {
+        const SDL_Keycode sym = event.key.keysym.sym;
+        const bool altEnter = (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT);
+        if (sym == SDLK_F11 || altEnter) {
+            if (!event.key.repeat && handlers.toggleFullScreen)
+                handlers.toggleFullScreen();
+            break;
+        }
         const uint16_t vk = VirtualKeys::FromSdlKey(event.key.keysym.sym);
         if (vk && handlers.keyDown)
             handlers.keyDown(vk, event.key.repeat != 0);

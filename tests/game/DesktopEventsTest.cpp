@@ -123,3 +123,33 @@ TEST_F(DesktopEvents, PadsPlayThroughThePlayersOwnBindings)
 }
 
 } // namespace
+
+namespace {
+
+// The picture in drawables of every shape: as large as fits, 4:3, centred.
+TEST(LetterBox, FourToThreeCentredBetweenBlackBars)
+{
+    struct Case {
+        int width, height;
+        TPictureArea area;
+    };
+    const Case table[] = {
+        {800, 600, {0, 0, 800, 600}},      // the specified shape: the whole window
+        {1024, 768, {0, 0, 1024, 768}},
+        {1920, 1080, {240, 0, 1440, 1080}}, // wider: bars left and right
+        {1000, 400, {233, 0, 533, 400}},
+        {400, 700, {0, 200, 400, 300}},     // taller: bars above and below
+        {801, 600, {0, 0, 800, 600}},       // a pixel too wide: half a pixel of bar rounds away
+        {3, 1, {1, 0, 1, 1}},
+        {0, 600, {0, 0, 0, 0}},             // minimised
+    };
+    for (const Case& c : table) {
+        const TPictureArea a = LetterBox(c.width, c.height);
+        EXPECT_EQ(a, c.area) << c.width << " x " << c.height << ": " << a.X << "," << a.Y << " " << a.Width << "x"
+                             << a.Height;
+        EXPECT_LE(a.X + a.Width, c.width);
+        EXPECT_LE(a.Y + a.Height, c.height);
+    }
+}
+
+} // namespace
