@@ -58,6 +58,7 @@ check "story scores copied from the defaults" cmp -s "$data/storyscore.dat" "$pr
 check "dworp.ini in the config home" grep -qx 'fullscreen=0' "$XDG_CONFIG_HOME/dworpatron/dworp.ini"
 log="$XDG_STATE_HOME/dworpatron/dworpatron.html"
 check "log in the state home" grep -qF "Dworpatron closed" "$log"
+check "sound library found through the run path" bash -c "! grep -qF 'sound disabled' '$log'"
 shots=("$XDG_PICTURES_DIR"/Dworpatron/*.png)
 check "screenshot in the pictures directory" test -s "${shots[0]}"
 check "screenshot path logged" grep -qF "$XDG_PICTURES_DIR/Dworpatron/" "$log"
