@@ -4,6 +4,7 @@
 
 #include "Menu.h"
 #include "SoundSystem.h"
+#include "htmlLogger.h"
 
 bool TDworpatron::GameRunning() const
 {
@@ -17,14 +18,18 @@ bool TDworpatron::TypingName() const
 
 void TDworpatron::FocusLost()
 {
-    if (FSettings.PauseOnFocusLoss && GameRunning())
+    if (FSettings.PauseOnFocusLoss && GameRunning() && !Paused) {
         Paused = true;
+        LogMessage("The window lost the focus: game paused");
+    }
 }
 
 void TDworpatron::ControllersChanged()
 {
-    if (GameRunning())
+    if (GameRunning() && !Paused) {
         Paused = true;
+        LogMessage("A game controller came or went: game paused");
+    }
 }
 
 void TDworpatron::ToggleMute()
