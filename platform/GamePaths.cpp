@@ -217,7 +217,8 @@ std::vector<Problem> PrepareUserFiles()
     std::vector<Problem> problems;
     if (l.layout == Layout::Portable)
         return problems;
-    if (!WritableDirectory(l.configDirectory) && l.settingsFile.rfind(l.configDirectory + "/", 0) == 0)
+    const bool ownSettingsFile = l.settingsFile.rfind(l.configDirectory + "/", 0) == 0;
+    if (ownSettingsFile && !WritableDirectory(l.configDirectory))
         problems.push_back({l.configDirectory, "settings changed in the game are not saved"});
     if (!WritableDirectory(l.scoreDirectory) || !CopyDefault(l.defaultHighScoreFile, l.highScoreFile) ||
         !CopyDefault(l.defaultStoryScoreFile, l.storyScoreFile)) {

@@ -134,7 +134,7 @@ TEST(LetterBox, FourToThreeCentredBetweenBlackBars)
         TPictureArea area;
     };
     const Case table[] = {
-        {800, 600, {0, 0, 800, 600}},      // the specified shape: the whole window
+        {800, 600, {0, 0, 800, 600}},      // the shape the screens are made for: the whole window
         {1024, 768, {0, 0, 1024, 768}},
         {1920, 1080, {240, 0, 1440, 1080}}, // wider: bars left and right
         {1000, 400, {233, 0, 533, 400}},

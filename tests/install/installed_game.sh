@@ -85,6 +85,18 @@ check "the entry is in the data home" saved
 close_window "$id" "$pid"
 check "second run closes with 0 (got $closed_rc)" test "$closed_rc" = 0
 
+# Third run: the data and state homes cannot be made. The game names them,
+# plays with the default lists in memory and writes nothing.
+touch "$home/blocker"
+export XDG_DATA_HOME="$home/blocker/share" XDG_STATE_HOME="$home/blocker/state"
+: >"$scratch/stderr"
+start
+check "unwritable score directory named" grep -qF "$home/blocker/share/dworpatron" "$scratch/stderr"
+check "scores said to be kept for this run" grep -q "in memory for this run" "$scratch/stderr"
+check "unwritable log directory named" grep -qF "$home/blocker/state/dworpatron" "$scratch/stderr"
+close_window "$id" "$pid"
+check "third run closes with 0 (got $closed_rc)" test "$closed_rc" = 0
+
 listing >"$scratch/tree.after"
 check "install tree untouched" cmp -s "$scratch/tree.before" "$scratch/tree.after"
 diff "$scratch/tree.before" "$scratch/tree.after" | head -n 5
