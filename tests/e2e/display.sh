@@ -54,6 +54,15 @@ for _ in $(seq 1 50); do [ "$(client_size "$id")" = 400x700 ] && break; sleep 0.
 check "F11 again: the window as it was" test "$(client_size "$id")" = 400x700
 check "F11 again: remembered" grep -qx 'fullscreen=0' "$game/dworp.ini"
 
+# Alt+Enter does the same.
+press alt+Return
+for _ in $(seq 1 50); do [ "$(client_size "$id")" = "$root" ] && break; sleep 0.1; done
+check "Alt+Enter: full screen" test "$(client_size "$id")" = "$root"
+press alt+Return
+for _ in $(seq 1 50); do [ "$(client_size "$id")" = 400x700 ] && break; sleep 0.1; done
+check "Alt+Enter again: the window" test "$(client_size "$id")" = 400x700
+check "Alt+Enter again: remembered" grep -qx 'fullscreen=0' "$game/dworp.ini"
+
 close_window "$id" "$pid"
 check "closes with 0 (got $closed_rc)" test "$closed_rc" = 0
 finish
