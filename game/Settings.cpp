@@ -4,6 +4,8 @@
 #include "IniFile.h"
 #include "Player2Choices.h"
 
+#include <algorithm>
+
 namespace {
 
 uint16_t ReadWord(const IniFile& ini, const std::string& section, const std::string& key, uint16_t fallback)
@@ -41,5 +43,10 @@ GameSettings ReadGameSettings(const IniFile& ini)
     s.DetailSP = ini.ReadInteger("display", "dworpdetail_sp", 0) == 0 ? "high" : "low";
     s.DetailMP = ini.ReadInteger("display", "dworpdetail_mp", 0) == 0 ? "high" : "low";
     s.Player2 = Player2ChoiceIndex(ini.ReadString("player2", "opponent", "person"));
+    s.Vsync = ini.ReadBool("display", "vsync", s.Vsync);
+    s.DesktopFullScreen = ini.ReadBool("display", "desktopfullscreen", s.DesktopFullScreen);
+    s.MusicVolume = std::clamp(ini.ReadInteger("audio", "musicvolume", s.MusicVolume), 0, 100);
+    s.EffectsVolume = std::clamp(ini.ReadInteger("audio", "effectsvolume", s.EffectsVolume), 0, 100);
+    s.PauseOnFocusLoss = ini.ReadBool("game", "pauseonfocusloss", s.PauseOnFocusLoss);
     return s;
 }
