@@ -25,6 +25,25 @@ bool IsNameCharacter(uint8_t ch)
 
 void TDworpatron::KeyDown(uint16_t key, bool repeated)
 {
+    if (FObserver)
+        FObserver->KeyDown(key, repeated);
+    RouteKeyDown(key, repeated);
+    if (FObserver)
+        FObserver->Handled();
+}
+
+bool TDworpatron::KeyLeavesGame(uint16_t key, bool repeated) const
+{
+    // The conditions under which RouteKeyDown clears GameInProgress.
+    if (Menu->FVisible || !GameOver || repeated || !EndKeysAccepted())
+        return false;
+    if (EnteringName)
+        return key == VirtualKeys::Return && !TrimName(NameText).empty();
+    return key == VirtualKeys::Return || key == VirtualKeys::Escape;
+}
+
+void TDworpatron::RouteKeyDown(uint16_t key, bool repeated)
+{
     if (Menu->FVisible) {
         Menu->HandleKey(key, repeated);
         return;
@@ -71,8 +90,12 @@ void TDworpatron::KeyDown(uint16_t key, bool repeated)
 
 void TDworpatron::KeyPress(uint8_t ch)
 {
+    if (FObserver)
+        FObserver->KeyPress(ch);
     if (IsNameCharacter(ch) && NameText.size() < MaxNameLength)
         NameText += static_cast<char>(ch);
     if (ch == VirtualKeys::Back && !NameText.empty())
         NameText.pop_back();
+    if (FObserver)
+        FObserver->Handled();
 }

@@ -28,14 +28,6 @@ T Wrapped(int value, int count)
     return static_cast<T>(((value % count) + count) % count);
 }
 
-void StartStoryRun()
-{
-    Game->FStory.TimeLeft = 0.0f;
-    Game->FStory.LevelIndex = -1;
-    Game->FStory.Score = 0.0f;
-    Game->StartNewLevelStoryMode();
-}
-
 } // namespace
 
 void TDworpMenu::Show(int32_t screen, bool escapedFromPlay)
@@ -64,8 +56,7 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 FScreen = 1;
                 break;
             case 2:
-                StartStoryRun();
-                FVisible = false;
+                Game->StartStoryRun();
                 break;
             case 3:
                 TwoPlayer = true;
