@@ -7,6 +7,7 @@
 #include "VirtualKeys.h"
 
 TDworpMenu* Menu = nullptr;
+TMenuPage* ReplaysPage = nullptr;
 
 namespace Vk = VirtualKeys;
 
@@ -34,6 +35,8 @@ void TDworpMenu::Show(int32_t screen, bool escapedFromPlay)
 {
     FVisible = true;
     FScreen = screen;
+    if (screen == 2)
+        FHighScoreItem = 0;
     // Escape then Enter goes back to the game; a finished game's cursor
     // must not stay on the row that is no longer listed.
     if (GameInProgress && escapedFromPlay)
@@ -64,6 +67,7 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 break;
             case 4:
                 FScreen = 2;
+                FHighScoreItem = 0;
                 break;
             case 5:
                 Application::Terminate(0);
@@ -133,11 +137,25 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
     }
 
     if (FScreen == 2) {
-        if (key == Vk::Return || key == Vk::Escape) {
+        if (ReplaysPage && (key == Vk::Up || key == Vk::Down)) {
+            FHighScoreItem = static_cast<int8_t>(1 - FHighScoreItem);
+        } else if (key == Vk::Return && ReplaysPage && FHighScoreItem == 1) {
+            FScreen = 4;
+            ReplaysPage->Open();
+            return;
+        } else if (key == Vk::Return || key == Vk::Escape) {
             FScreen = 0;
             HighScores->HighlightIndex = -1;
             StoryScores->HighlightIndex = -1;
         }
+    }
+
+    if (FScreen == 4) {
+        if (ReplaysPage)
+            ReplaysPage->HandleKey(key, repeated);
+        else
+            FScreen = 2;
+        return;
     }
 
     if (FScreen == 3 && key == Vk::Return)

@@ -10,4 +10,6 @@ std::string SettingsFile() { return HomeDirectory() + "/dworp.ini"; }
 
 std::string LogFileName() { return "dworpatron.html"; }
 
+std::string ReplayDirectory() { return HomeDirectory() + "/data/replays"; }
+
 } // namespace GamePaths

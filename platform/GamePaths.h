@@ -3,7 +3,7 @@
 #include <string>
 
 // Where the game's files live. Everything sits beside the executable:
-// the data tree, dworp.ini, the high score files and the log. An installed
+// the data tree, dworp.ini, the high score files, the recordings and the log. An installed
 // layout would change only this module.
 namespace GamePaths {
 
@@ -13,5 +13,7 @@ std::string HomeDirectory();
 std::string SettingsFile();
 // The log's file name, as the game hands it to the log.
 std::string LogFileName();
+// The folder of the game's recordings, beside the high score files.
+std::string ReplayDirectory();
 
 } // namespace GamePaths

@@ -227,7 +227,7 @@ void Recorder::Handled()
             Close("too long");
             Finish();
         } else {
-            SendNewLines(false);
+            SendNewLines();
         }
     } else if (state_ == State::Closed && !GameInProgress) {
         Finish();
@@ -248,6 +248,8 @@ void Recorder::Close(const char* reason)
         player_ = TrimName(NameText);
     storyQualified_ = info_.Kind == Mode::Story && Menu->FStoryEntryQualifies;
     state_ = State::Closed;
+    if (OnClosed)
+        OnClosed();
 }
 
 void Recorder::Finish()
@@ -264,11 +266,11 @@ void Recorder::Finish()
     sink_.End(info_, text);
 }
 
-void Recorder::SendNewLines(bool force)
+void Recorder::SendNewLines()
 {
     if (sent_ >= body_.size())
         return;
-    if (!force && body_.size() - sent_ < SendEveryBytes && gameTime_ - sentAt_ < SendEveryHundredths)
+    if (body_.size() - sent_ < SendEveryBytes && gameTime_ - sentAt_ < SendEveryHundredths)
         return;
     sink_.Append(std::string_view(body_).substr(sent_));
     sent_ = body_.size();
@@ -294,8 +296,9 @@ std::string Recorder::Header(bool finished) const
     h += "\n# level: " + std::to_string(game_.FLevel) + "\n";
     if (info_.Kind == Mode::Story) {
         const TStoryState& s = game_.FStory;
-        h += "# story: level " + std::to_string(std::min<int>(s.LevelIndex + 1, static_cast<int>(s.Levels.size()))) +
-            " of " + std::to_string(s.Levels.size()) + ", " + StoryTimeText(s.Score) + "\n";
+        // Levels reached of all, and the time used.
+        h += "# story: " + std::to_string(std::min<int>(s.LevelIndex + 1, static_cast<int>(s.Levels.size()))) + "/" +
+            std::to_string(s.Levels.size()) + " " + StoryTimeText(s.Score) + "\n";
     }
     h += "# end: " + endReason_ + "\n";
     char length[64];

@@ -49,6 +49,8 @@ public:
     // The program ends: a recording still open ends here.
     void Shutdown();
     bool Recording() const { return state_ == State::Open; }
+    // Told when a recording stops taking events, before it is written.
+    std::function<void()> OnClosed;
 
     void GameStarting(GameStart start, int startLevel, int difficulty) override;
     void KeyDown(uint16_t key, bool repeated) override;
@@ -68,7 +70,7 @@ private:
     void AddRun(bool gravity, float time);
     void Close(const char* reason);
     void Finish();
-    void SendNewLines(bool force);
+    void SendNewLines();
     std::string Header(bool finished) const;
 
     TDworpatron& game_;

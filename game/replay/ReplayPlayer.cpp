@@ -1,0 +1,646 @@
+#include "ReplayPlayer.h"
+
+#include "Application.h"
+#include "Clock.h"
+#include "Dworpatron_FX.h"
+#include "Dworpatron_Global.h"
+#include "FileSystem.h"
+#include "HighScores.h"
+#include "Menu.h"
+#include "Random.h"
+#include "ReplayFiles.h"
+#include "ScenarioSet.h"
+#include "Timer.h"
+#include "VirtualKeys.h"
+#include "Window.h"
+#include "glFont.h"
+#include "glTextureManager.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+// Everything of the game a recording may change, kept while it plays and
+// put back afterwards, so that a game left for the menu can be continued.
+struct GameSnapshot {
+    TFallingPair Pair[2];
+    uint8_t NextColours[2][2];
+    int32_t Score[2];
+    bool Settling[2];
+    float ComboTimer[2];
+    int32_t ComboCount[2];
+    int32_t Level;
+    float FallSpeed, FrameTime, BannerFade, EndTime;
+    std::string BannerTexture, StoryFile;
+    TStoryState Story;
+    TPlayGround Playground[2];
+    int32_t ScenarioIndex;
+    int32_t GeneratedScenario;
+    TPlayerKeys Keys[2];
+    bool InProgress, Over, Pause, Entering, Two;
+    uint8_t LoserIndex;
+    std::string Name;
+    uint32_t Seed;
+    std::vector<TTextParticle> Texts[2];
+    std::vector<TStarParticle> Stars[2];
+    int8_t NewGameItem, Difficulty, StartLevel;
+    bool Qualifies, Visible, StoryFinished;
+    int32_t Screen, MainItem;
+    THighScoreList* Lists[2];
+    THighScoreList PlayedLists[2]; // the lists while the recording plays
+    IntroKeyPoller Poller;
+    TGameObserver* Observer;
+
+    void Take(const TDworpatron& g)
+    {
+        for (int p = 0; p < 2; ++p) {
+            Pair[p] = g.FPair[p];
+            NextColours[p][0] = g.FNextColours[p][0];
+            NextColours[p][1] = g.FNextColours[p][1];
+            Score[p] = g.FScore[p];
+            Settling[p] = g.FSettling[p];
+            ComboTimer[p] = g.FComboTimer[p];
+            ComboCount[p] = g.FComboCount[p];
+            Playground[p] = g.FPlayground[p];
+            Keys[p] = PlayerKeys[p];
+            Texts[p] = TextParticles[p]->FParticles;
+            Stars[p] = StarParticles[p]->FParticles;
+        }
+        Level = g.FLevel;
+        FallSpeed = g.FFallSpeed;
+        FrameTime = g.FFrameTime;
+        BannerFade = g.FBannerFade;
+        EndTime = g.FEndTime;
+        BannerTexture = g.FBannerTexture;
+        StoryFile = g.FStoryFile;
+        Story = g.FStory;
+        ScenarioIndex = g.FScenarioIndex;
+        InProgress = GameInProgress;
+        Over = GameOver;
+        Pause = Paused;
+        Entering = EnteringName;
+        Two = TwoPlayer;
+        LoserIndex = Loser;
+        Name = NameText;
+        Seed = Rng::Seed();
+        NewGameItem = Menu->FNewGameItem;
+        Difficulty = Menu->FDifficulty;
+        StartLevel = Menu->FStartLevel;
+        Qualifies = Menu->FStoryEntryQualifies;
+        Visible = Menu->FVisible;
+        StoryFinished = Menu->FStoryFinished;
+        Screen = Menu->FScreen;
+        MainItem = Menu->FMainItem;
+        Lists[0] = HighScores;
+        Lists[1] = StoryScores;
+        Poller = g.FIntroKeyPoller;
+        Observer = g.FObserver;
+    }
+
+    void Put(TDworpatron& g) const
+    {
+        for (int p = 0; p < 2; ++p) {
+            g.FPair[p] = Pair[p];
+            g.FNextColours[p][0] = NextColours[p][0];
+            g.FNextColours[p][1] = NextColours[p][1];
+            g.FScore[p] = Score[p];
+            g.FSettling[p] = Settling[p];
+            g.FComboTimer[p] = ComboTimer[p];
+            g.FComboCount[p] = ComboCount[p];
+            g.FPlayground[p] = Playground[p];
+            PlayerKeys[p] = Keys[p];
+            TextParticles[p]->FParticles = Texts[p];
+            StarParticles[p]->FParticles = Stars[p];
+        }
+        g.FLevel = Level;
+        g.FFallSpeed = FallSpeed;
+        g.FFrameTime = FrameTime;
+        g.FBannerFade = BannerFade;
+        g.FEndTime = EndTime;
+        g.FBannerTexture = BannerTexture;
+        g.FStoryFile = StoryFile;
+        g.FStory = Story;
+        g.FScenarioIndex = ScenarioIndex;
+        GameInProgress = InProgress;
+        GameOver = Over;
+        Paused = Pause;
+        EnteringName = Entering;
+        TwoPlayer = Two;
+        Loser = LoserIndex;
+        NameText = Name;
+        Rng::SetSeed(Seed);
+        Menu->FNewGameItem = NewGameItem;
+        Menu->FDifficulty = Difficulty;
+        Menu->FStartLevel = StartLevel;
+        Menu->FStoryEntryQualifies = Qualifies;
+        Menu->FVisible = Visible;
+        Menu->FStoryFinished = StoryFinished;
+        Menu->FScreen = Screen;
+        Menu->FMainItem = MainItem;
+        HighScores = Lists[0];
+        StoryScores = Lists[1];
+        g.FIntroKeyPoller = Poller;
+        g.FObserver = Observer;
+    }
+};
+
+namespace Replay {
+namespace {
+
+constexpr int MaxSpeed = 8;
+constexpr double IntroHoldMs = 1500.0;
+constexpr int MaxRulesFramesPerPass = 2000;
+constexpr size_t MaxStoryFileSize = 1024 * 1024;
+
+int64_t Now() { return Clock::Counter(); }
+
+double Hundredths(int64_t from, int64_t to)
+{
+    return static_cast<double>(to - from) / static_cast<double>(Clock::Frequency()) * 100.0;
+}
+
+// A story file a recording names is read only from the game's own data
+// directory: a relative path whose first folder is "data", without "." or
+// "..", naming a regular file of a story's size.
+std::string StoryFileInData(const std::string& name)
+{
+    const auto refuse = [&name](const char* why) { return DworpError("the story file " + name + " " + why); };
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string first = parts.front();
+    std::transform(first.begin(), first.end(), first.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool outside = parts.size() < 2 || first != "data" ||
+        std::any_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty() || p == "." || p == ".."; });
+    if (outside)
+        throw refuse("is not a file in the game's data directory");
+    const std::string resolved = Fs::ResolvePath(path);
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(resolved, error);
+    if (error || !std::filesystem::exists(status))
+        throw refuse("is missing");
+    if (!std::filesystem::is_regular_file(std::filesystem::status(resolved, error)))
+        throw refuse("is not a file");
+    if (std::filesystem::file_size(resolved, error) > MaxStoryFileSize || error)
+        throw refuse("is too large for a story");
+    return resolved;
+}
+
+void SetPixelProjection(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+} // namespace
+
+Picture ReadPicture(GLWindow& window, bool front)
+{
+    Picture picture;
+    window.ClientSize(picture.Width, picture.Height);
+    if (picture.Width <= 0 || picture.Height <= 0)
+        return {};
+    picture.Rgba.resize(static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height) * 4);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(front ? GL_FRONT : GL_BACK);
+    glReadPixels(0, 0, picture.Width, picture.Height, GL_RGBA, GL_UNSIGNED_BYTE, picture.Rgba.data());
+    glReadBuffer(GL_BACK);
+    glPopClientAttrib();
+    return picture;
+}
+
+bool WritePpm(const std::string& path, const Picture& picture)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", picture.Width, picture.Height);
+    std::vector<uint8_t> row(static_cast<size_t>(picture.Width) * 3);
+    for (int y = picture.Height - 1; y >= 0; --y) {
+        const uint8_t* source = picture.Rgba.data() + static_cast<size_t>(y) * picture.Width * 4;
+        for (int x = 0; x < picture.Width; ++x)
+            std::copy(source + x * 4, source + x * 4 + 3, row.begin() + x * 3);
+        std::fwrite(row.data(), 1, row.size(), file);
+    }
+    return std::fclose(file) == 0;
+}
+
+Player::Player(TDworpatron& game, GLWindow& window) : game_(game), window_(window)
+{
+    environment_.StoryFile = StoryFileInData;
+    environment_.ScenarioSet = [this](const std::string& name) {
+        for (size_t i = 0; i < game_.FScenarioSets.size(); ++i)
+            if (game_.FScenarioSets[i]->ScenarioName == name)
+                return static_cast<int32_t>(i);
+        throw DworpError("there is no scenario " + name);
+    };
+}
+
+Player::~Player()
+{
+    if (active_)
+        Stop();
+}
+
+void Player::Start(const std::string& path)
+{
+    if (active_)
+        Stop();
+    Script script = ParseScript(ReadLimited(path, MaxFileSize));
+    // Files and scenarios are looked up before anything changes.
+    for (const Command& c : script.Commands)
+        try {
+            if (c.Kind == Op::Scenario)
+                environment_.ScenarioSet(c.Text);
+            if ((c.Kind == Op::StoryFile || c.Kind == Op::Story) && !c.Text.empty())
+                environment_.StoryFile(c.Text);
+        } catch (const ReplayError&) {
+            throw;
+        } catch (const DworpError& error) {
+            throw ReplayError(c.Line, error.what());
+        }
+
+    script_ = std::move(script);
+    path_ = path;
+    saved_ = std::make_unique<GameSnapshot>();
+    saved_->Take(game_);
+    saved_->GeneratedScenario = game_.FScenarioIndex;
+    // The recording's own lists decide who may enter a name; the player's stay untouched.
+    saved_->PlayedLists[0] = *HighScores;
+    saved_->PlayedLists[1] = *StoryScores;
+    HighScores = &saved_->PlayedLists[0];
+    StoryScores = &saved_->PlayedLists[1];
+    game_.FObserver = nullptr;
+    game_.FIntroKeyPoller = [this] { return IntroWait(); };
+    if (game_.FGravityTimer)
+        game_.FGravityTimer->SetEnabled(false);
+    environment_.IntroAnswers.clear();
+    cursor_ = {};
+    framesRun_ = 0;
+    frameTime_ = 1.6f;
+    clock_ = played_ = 0.0;
+    last_ = Now();
+    speed_ = 1;
+    paused_ = atEnd_ = stopWanted_ = false;
+    held_ = {};
+    active_ = true;
+    Menu->FVisible = false;
+}
+
+void Player::Stop()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    const bool regenerate = saved_->InProgress;
+    saved_->Put(game_);
+    if (game_.FGravityTimer)
+        game_.FGravityTimer->SetEnabled(true);
+    // A game left for the menu gets its scenery back.
+    if (regenerate && game_.CurrentScenarioSet())
+        game_.CurrentScenarioSet()->Generate(false);
+    saved_.reset();
+    script_ = {};
+    held_ = {};
+}
+
+Player::ItemKind Player::Peek(const Cursor& at, float& time) const
+{
+    if (at.command >= script_.Commands.size())
+        return ItemKind::End;
+    const Command& c = script_.Commands[at.command];
+    if (c.Kind == Op::Frames) {
+        const FrameStep& step = c.Steps[at.step];
+        time = step.Time;
+        return step.Gravity ? ItemKind::Gravity : ItemKind::Frame;
+    }
+    if (c.Kind == Op::Frame && c.Ints[0] > 0) {
+        time = frameTime_;
+        return ItemKind::Frame;
+    }
+    if (c.Kind == Op::Gravity && c.Ints[0] > 0)
+        return ItemKind::Gravity;
+    return ItemKind::Line;
+}
+
+void Player::Advance(Cursor& at) const
+{
+    const Command& c = script_.Commands[at.command];
+    if (c.Kind == Op::Frames) {
+        if (++at.done < c.Steps[at.step].Count)
+            return;
+        at.done = 0;
+        if (++at.step < c.Steps.size())
+            return;
+    } else if ((c.Kind == Op::Frame || c.Kind == Op::Gravity) && ++at.done < c.Ints[0]) {
+        return;
+    }
+    at.step = 0;
+    at.done = 0;
+    ++at.command;
+}
+
+// Whether the frame after the current one is due as well, so that the
+// current one need not be drawn.
+bool Player::NextFrameDue(float after) const
+{
+    Cursor at = cursor_;
+    Advance(at);
+    for (int looked = 0; looked < 64; ++looked) {
+        float time = 0.0f;
+        const ItemKind kind = Peek(at, time);
+        if (kind == ItemKind::End)
+            return false;
+        if (kind == ItemKind::Frame)
+            return played_ + after + time <= clock_;
+        Advance(at);
+    }
+    return false;
+}
+
+bool Player::Idle()
+{
+    if (!active_)
+        return false;
+    if (stopWanted_) {
+        Stop();
+        return true;
+    }
+    const int64_t now = Now();
+    if (!paused_ && !atEnd_)
+        clock_ += Hundredths(last_, now) * speed_;
+    last_ = now;
+    if (atEnd_ || paused_) {
+        Present(held_, paused_);
+        return false;
+    }
+    try {
+        int rulesFrames = 0;
+        for (;;) {
+            float time = 0.0f;
+            const ItemKind kind = Peek(cursor_, time);
+            if (kind == ItemKind::End) {
+                Finish();
+                break;
+            }
+            if (kind == ItemKind::Line) {
+                ApplyLine(script_.Commands[cursor_.command]);
+                Advance(cursor_);
+                if (atEnd_ || stopWanted_)
+                    break;
+                continue;
+            }
+            if (kind == ItemKind::Gravity) {
+                game_.GravityTimerTick();
+                Advance(cursor_);
+                continue;
+            }
+            if (played_ + time > clock_)
+                break;
+            const bool last = framesRun_ + 1 >= script_.Frames;
+            const bool draw = last || !NextFrameDue(time) || rulesFrames >= MaxRulesFramesPerPass;
+            RunFrame(time, draw, last);
+            played_ += time;
+            ++framesRun_;
+            Advance(cursor_);
+            if (draw)
+                break;
+            ++rulesFrames;
+        }
+    } catch (const std::exception& error) {
+        Fail(error.what());
+        return true;
+    }
+    if (introHeld_) {
+        // The intro's pause is the watcher's, not the recording's.
+        introHeld_ = false;
+        last_ = Now();
+        clock_ = std::max(clock_, played_);
+    }
+    if (played_ + frameTime_ * 4 < clock_ - 50.0 * speed_)
+        clock_ = played_; // far behind: go on from here rather than race
+    if (!atEnd_) {
+        // Not yet due: a short rest instead of spinning.
+        float time = 0.0f;
+        if (Peek(cursor_, time) == ItemKind::Frame && played_ + time > clock_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void Player::ApplyLine(const Command& c)
+{
+    switch (c.Kind) {
+    case Op::NewGame:
+        game_.NewGame(static_cast<int>(c.Ints[0]), static_cast<int>(c.Ints[1]));
+        game_.FStory.Active = false;
+        Menu->FVisible = false;
+        break;
+    case Op::Story:
+        if (!c.Text.empty())
+            game_.LoadStoryMode(environment_.StoryFile(c.Text));
+        game_.StartStoryRun();
+        break;
+    case Op::Key:
+        // Keys that would leave the game or reach the menu are where the
+        // recorded game ended: nothing after them is the game's.
+        if (Menu->FVisible || game_.KeyLeavesGame(static_cast<uint16_t>(c.Ints[0]), c.Repeat)) {
+            Finish();
+            return;
+        }
+        game_.KeyDown(static_cast<uint16_t>(c.Ints[0]), c.Repeat);
+        break;
+    case Op::Char:
+        game_.KeyPress(static_cast<uint8_t>(c.Ints[0]));
+        break;
+    case Op::FrameTime:
+        frameTime_ = c.Floats[0];
+        break;
+    case Op::Frame:
+    case Op::Gravity:
+    case Op::Print:
+        break;
+    default:
+        ApplyState(game_, c, environment_);
+        break;
+    }
+}
+
+void Player::RunFrame(float time, bool draw, bool last)
+{
+    if (!draw || Menu->FVisible) {
+        if (TwoPlayer)
+            game_.RunTwoPlayerFrameRules(time);
+        else
+            game_.RunSinglePlayerFrameRules(time);
+        return;
+    }
+    // As the game's own frames: draw, show, then advance by the frame time.
+    const bool two = TwoPlayer;
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    int width = 0, height = 0;
+    window_.ClientSize(width, height);
+    if (two)
+        game_.DrawTwoPlayerScene(width, height);
+    else
+        game_.DrawSinglePlayerScene(width, height);
+    if (last)
+        held_ = ReadPicture(window_, false);
+    DrawOverlay(width, height, false);
+    window_.SwapBuffers();
+    ++FrameCount;
+    game_.FFrameTime = time;
+    if (two)
+        game_.AdvanceTwoPlayerFrame();
+    else
+        game_.AdvanceSinglePlayerFrame();
+}
+
+void Player::Finish()
+{
+    if (atEnd_)
+        return;
+    atEnd_ = true;
+    // The last frame as the game showed it; without one, what is on screen.
+    if (held_.Rgba.empty())
+        held_ = ReadPicture(window_, true);
+    Present(held_, false);
+    if (OnEnd)
+        OnEnd(path_, held_);
+}
+
+void Player::Fail(const std::string& message)
+{
+    stopWanted_ = true;
+    throw DworpError("TReplay->" + path_ + "->" + message);
+}
+
+void Player::Present(const Picture& picture, bool paused)
+{
+    int width = 0, height = 0;
+    window_.ClientSize(width, height);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!picture.Rgba.empty()) {
+        SetPixelProjection(width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_FOG);
+        glDisable(GL_ALPHA_TEST);
+        glDisable(GL_CULL_FACE);
+        glRasterPos2i(0, 0);
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glDrawPixels(picture.Width, picture.Height, GL_RGBA, GL_UNSIGNED_BYTE, picture.Rgba.data());
+        glPopClientAttrib();
+    }
+    glPopAttrib();
+    if (paused)
+        DrawOverlay(width, height, true);
+    window_.SwapBuffers();
+}
+
+// The sign that this is a recording, its speed, and the pause.
+void Player::DrawOverlay(int width, int height, bool paused)
+{
+    if (!TextureManager)
+        return;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, 640.0, 480.0, 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 1, 1, 1);
+    // A held picture already shows the sign.
+    if (!paused)
+        TextureManager->DrawTextureSized("replay_watching", 4, 4, 0, 256, 32);
+    if (speed_ > 1 && MainFont && !paused) {
+        const float white[3] = {1, 1, 1};
+        MainFont->DrawText(std::to_string(speed_) + "x", {264.0f, 10.0f, 0.0f}, white, 1.0f, 1.2f, true);
+    }
+    if (paused)
+        TextureManager->DrawTextureCentered("pause", 320, 200, 0, 1);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
+void Player::KeyDown(uint16_t key, bool repeated)
+{
+    if (!active_)
+        return;
+    const TPlayerKeys* keys = saved_ ? saved_->Keys : PlayerKeys;
+    if (key == VirtualKeys::Escape || (atEnd_ && key == VirtualKeys::Return && !repeated)) {
+        stopWanted_ = true;
+    } else if (key == VirtualKeys::Char('P') && !repeated && !atEnd_) {
+        paused_ = !paused_;
+        if (paused_)
+            held_ = ReadPicture(window_, true);
+        else
+            held_ = {};
+        last_ = Now();
+    } else if (key == VirtualKeys::Right || key == keys[0].Right || key == keys[1].Right) {
+        speed_ = std::min(speed_ * 2, MaxSpeed);
+    } else if (key == VirtualKeys::Left || key == keys[0].Left || key == keys[1].Left) {
+        speed_ = std::max(speed_ / 2, 1);
+    }
+}
+
+IntroKey Player::IntroWait()
+{
+    // The intro screen shows for a moment at the playing speed; Escape leaves.
+    const int64_t now = Now();
+    if (introStart_ < 0) {
+        introStart_ = now;
+        escapeReleased_ = !Application::KeyIsDown(VirtualKeys::Escape);
+    }
+    const bool escapeDown = Application::KeyIsDown(VirtualKeys::Escape);
+    escapeReleased_ = escapeReleased_ || !escapeDown;
+    if (escapeDown && escapeReleased_)
+        stopWanted_ = true;
+    if (Application::QuitRequested())
+        stopWanted_ = true;
+    if (!stopWanted_ && Hundredths(introStart_, now) * 10.0 < IntroHoldMs / speed_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return IntroKey::None;
+    }
+    introStart_ = -1;
+    introHeld_ = true;
+    if (environment_.IntroAnswers.empty())
+        return IntroKey::Enter;
+    const IntroKey answer = environment_.IntroAnswers.front();
+    environment_.IntroAnswers.pop_front();
+    return answer;
+}
+
+} // namespace Replay
