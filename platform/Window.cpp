@@ -86,7 +86,12 @@ void GLWindow::DeleteRenderingContext()
     context_ = nullptr;
 }
 
-void GLWindow::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+void GLWindow::SwapBuffers()
+{
+    if (beforeSwap_)
+        beforeSwap_();
+    SDL_GL_SwapWindow(window_);
+}
 
 GLWindow::ModeChange GLWindow::ChangeToFullScreen(uint16_t width, uint16_t height, uint16_t depth, uint16_t frequency)
 {

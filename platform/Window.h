@@ -41,6 +41,9 @@ public:
     void DeleteRenderingContext();
     bool HasRenderingContext() const { return context_ != nullptr; }
     void SwapBuffers();
+    // Called with the finished picture still in the back buffer, right
+    // before each swap; the tests read pictures there.
+    void SetBeforeSwap(std::function<void()> beforeSwap) { beforeSwap_ = std::move(beforeSwap); }
 
     // Result of a display-mode change, named after the platform's answers.
     enum class ModeChange { Successful, Failed, BadMode };
@@ -57,4 +60,5 @@ private:
     void* context_ = nullptr;
     std::string caption_;
     Handlers handlers_;
+    std::function<void()> beforeSwap_;
 };

@@ -13,9 +13,9 @@
 namespace Replay {
 namespace {
 
-constexpr int VisibleRows = 18;
-constexpr float FirstRowY = 160;
-constexpr float RowHeight = 24;
+constexpr int VisibleRows = 15;
+constexpr float FirstRowY = 158;
+constexpr float RowHeight = 29;
 const float White[] = {1, 1, 1};
 
 void Text(const std::string& text, float x, float y)
@@ -95,13 +95,13 @@ void ListPage::HandleKey(uint16_t key, bool repeated)
 
 void ListPage::DrawRow(const Listed& entry, float y) const
 {
-    Text(ShortDate(entry.Date), 70, y);
+    Text(ShortDate(entry.Date), 66, y);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    TextureManager->DrawTextureSized("replay_" + entry.Mode, 255, y - 3, 0.1f, 160, 30);
-    Text(ScenarioTitle(entry.Scenario), 430, y);
-    Text(entry.Player, 640, y);
-    Text(Scores(entry), 810, y);
+    TextureManager->DrawTexture("replay_" + entry.Mode, 290, y - 6, 0.1f);
+    Text(ScenarioTitle(entry.Scenario), 490, y);
+    Text(entry.Player, 680, y);
+    Text(Scores(entry), 840, y);
 }
 
 void ListPage::Draw()
@@ -122,7 +122,7 @@ void ListPage::Draw()
     for (int i = top_; i < last; ++i) {
         const float y = FirstRowY + RowHeight * static_cast<float>(i - top_);
         if (i == selected_) {
-            TDworpMenu::DrawHighlightBar(y + 12, 26, 925, 50, 0.05f);
+            TDworpMenu::DrawHighlightBar(y + 10, 28, 925, 50, 0.05f);
             glEnable(GL_TEXTURE_2D);
         }
         DrawRow(entries_[static_cast<size_t>(i)], y);

@@ -207,7 +207,7 @@ void SetPixelProjection(int width, int height)
 
 } // namespace
 
-Picture ReadPicture(GLWindow& window, bool front)
+Picture ReadPicture(GLWindow& window)
 {
     Picture picture;
     window.ClientSize(picture.Width, picture.Height);
@@ -216,9 +216,8 @@ Picture ReadPicture(GLWindow& window, bool front)
     picture.Rgba.resize(static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height) * 4);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(front ? GL_FRONT : GL_BACK);
-    glReadPixels(0, 0, picture.Width, picture.Height, GL_RGBA, GL_UNSIGNED_BYTE, picture.Rgba.data());
     glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, picture.Width, picture.Height, GL_RGBA, GL_UNSIGNED_BYTE, picture.Rgba.data());
     glPopClientAttrib();
     return picture;
 }
@@ -384,8 +383,12 @@ bool Player::Idle()
     if (!paused_ && !atEnd_)
         clock_ += Hundredths(last_, now) * speed_;
     last_ = now;
-    if (atEnd_ || paused_) {
-        Present(held_, paused_);
+    if (atEnd_) {
+        Present(held_);
+        return false;
+    }
+    if (paused_) {
+        DrawStill(true);
         return false;
     }
     try {
@@ -499,7 +502,7 @@ void Player::RunFrame(float time, bool draw, bool last)
     else
         game_.DrawSinglePlayerScene(width, height);
     if (last)
-        held_ = ReadPicture(window_, false);
+        held_ = ReadPicture(window_);
     DrawOverlay(width, height, false);
     window_.SwapBuffers();
     ++FrameCount;
@@ -515,10 +518,10 @@ void Player::Finish()
     if (atEnd_)
         return;
     atEnd_ = true;
-    // The last frame as the game showed it; without one, what is on screen.
+    // The last frame as the game showed it; without one, the game as it is.
     if (held_.Rgba.empty())
-        held_ = ReadPicture(window_, true);
-    Present(held_, false);
+        held_ = DrawStill(false);
+    Present(held_);
     if (OnEnd)
         OnEnd(path_, held_);
 }
@@ -529,7 +532,34 @@ void Player::Fail(const std::string& message)
     throw DworpError("TReplay->" + path_ + "->" + message);
 }
 
-void Player::Present(const Picture& picture, bool paused)
+Picture Player::DrawStill(bool paused)
+{
+    // Drawing moves the eyes, the shrinking dworps and the banner on; a
+    // still picture puts them back, so the game goes on as recorded.
+    const TPlayGround wells[2] = {game_.FPlayground[0], game_.FPlayground[1]};
+    const bool settling[2] = {game_.FSettling[0], game_.FSettling[1]};
+    const float banner = game_.FBannerFade;
+    const uint32_t seed = Rng::Seed();
+    int width = 0, height = 0;
+    window_.ClientSize(width, height);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (TwoPlayer)
+        game_.DrawTwoPlayerScene(width, height);
+    else
+        game_.DrawSinglePlayerScene(width, height);
+    Picture picture = ReadPicture(window_);
+    DrawOverlay(width, height, paused);
+    window_.SwapBuffers();
+    for (int p = 0; p < 2; ++p) {
+        game_.FPlayground[p] = wells[p];
+        game_.FSettling[p] = settling[p];
+    }
+    game_.FBannerFade = banner;
+    Rng::SetSeed(seed);
+    return picture;
+}
+
+void Player::Present(const Picture& picture)
 {
     int width = 0, height = 0;
     window_.ClientSize(width, height);
@@ -552,8 +582,6 @@ void Player::Present(const Picture& picture, bool paused)
         glPopClientAttrib();
     }
     glPopAttrib();
-    if (paused)
-        DrawOverlay(width, height, true);
     window_.SwapBuffers();
 }
 
@@ -579,12 +607,10 @@ void Player::DrawOverlay(int width, int height, bool paused)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(1, 1, 1, 1);
-    // A held picture already shows the sign.
-    if (!paused)
-        TextureManager->DrawTextureSized("replay_watching", 4, 4, 0, 256, 32);
-    if (speed_ > 1 && MainFont && !paused) {
+    TextureManager->DrawTextureSized("replay_watching", 4, 4, 0, 320, 40);
+    if (speed_ > 1 && MainFont) {
         const float white[3] = {1, 1, 1};
-        MainFont->DrawText(std::to_string(speed_) + "x", {264.0f, 10.0f, 0.0f}, white, 1.0f, 1.2f, true);
+        MainFont->DrawText(std::to_string(speed_) + "x", {10.0f, 46.0f, 0.0f}, white, 1.0f, 1.2f, true);
     }
     if (paused)
         TextureManager->DrawTextureCentered("pause", 320, 200, 0, 1);
@@ -604,10 +630,6 @@ void Player::KeyDown(uint16_t key, bool repeated)
         stopWanted_ = true;
     } else if (key == VirtualKeys::Char('P') && !repeated && !atEnd_) {
         paused_ = !paused_;
-        if (paused_)
-            held_ = ReadPicture(window_, true);
-        else
-            held_ = {};
         last_ = Now();
     } else if (key == VirtualKeys::Right || key == keys[0].Right || key == keys[1].Right) {
         speed_ = std::min(speed_ * 2, MaxSpeed);

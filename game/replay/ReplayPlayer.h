@@ -63,7 +63,9 @@ private:
     void RunFrame(float time, bool draw, bool last);
     void ApplyLine(const Command& command);
     void Finish();
-    void Present(const Picture& picture, bool paused);
+    void Present(const Picture& picture);
+    // The picture of the game as it stands, shown without moving it on.
+    Picture DrawStill(bool paused);
     void DrawOverlay(int width, int height, bool paused);
     IntroKey IntroWait();
     void Fail(const std::string& message);
@@ -91,9 +93,8 @@ private:
     std::unique_ptr<GameSnapshot> saved_;
 };
 
-// The window's picture now: the back buffer (before it is shown) or the
-// front buffer (what is on screen).
-Picture ReadPicture(GLWindow& window, bool front);
+// The picture in the window's back buffer, drawn and not yet shown.
+Picture ReadPicture(GLWindow& window);
 // Writes a picture as a binary PPM, top row first; false on failure.
 bool WritePpm(const std::string& path, const Picture& picture);
 

@@ -38,7 +38,11 @@ ReplaySession::ReplaySession(TGLForm& form, Replay::ReplayArgument argument)
 
     // The tests compare the last picture of a game with that of its replay.
     if (!pictureDirectory_.empty()) {
-        recorder_->OnClosed = [this] { closedPicture_ = Replay::ReadPicture(form_.Window(), true); };
+        form_.Window().SetBeforeSwap([this] {
+            if (Game->FReady && !Menu->FVisible && !player_->Active())
+                lastGamePicture_ = Replay::ReadPicture(form_.Window());
+        });
+        recorder_->OnClosed = [this] { closedPicture_ = lastGamePicture_; };
         sink_.OnWritten = [this](const std::string& path) { KeepPicture(BaseName(path) + ".ppm", closedPicture_); };
         player_->OnEnd = [this](const std::string& path, const Replay::Picture& picture) {
             KeepPicture(BaseName(path) + "-replay.ppm", picture);
@@ -68,6 +72,7 @@ ReplaySession::ReplaySession(TGLForm& form, Replay::ReplayArgument argument)
 
 ReplaySession::~ReplaySession()
 {
+    form_.Window().SetBeforeSwap({});
     player_->Stop();
     recorder_->Shutdown();
     if (Game && Game->FObserver == recorder_.get())

@@ -37,6 +37,7 @@ private:
     std::unique_ptr<Replay::Player> player_;
     Replay::ListPage page_;
     std::string wanted_; // a recording to watch at the next idle pass
+    Replay::Picture lastGamePicture_;
     Replay::Picture closedPicture_;
     std::string pictureDirectory_; // DWORP_FINAL_PICTURES, for the tests
 };

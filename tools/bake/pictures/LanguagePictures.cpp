@@ -125,7 +125,7 @@ struct TextPicture {
 const std::vector<TextPicture>& Pictures()
 {
     static const Placement headingBand{Align::Center, 218, 3, 43, 420};
-    static const Placement modeBand{Align::Left, 6, 0, -1, 240};
+    static const Placement modeBand{Align::Left, 4, 0, -1, 190};
     static const std::vector<TextPicture> table = {
         {"loading", 512, 64, Look::Caption, "Loading...", "Lade...", {Align::Left, 30, 0, -1, 470}, 44},
         {"continue", 512, 64, Look::Menu, "Continue", "Weiterspielen"},
@@ -166,14 +166,16 @@ const std::vector<TextPicture>& Pictures()
             "Well done! But your time is too slow\nfor the high score list. Press ENTER.",
             "Gut gemacht! Für die Bestenliste reicht\ndie Zeit leider nicht. Weiter mit RETURN."},
         {"replays", 512, 64, Look::Menu, "Replays", "Wiederholungen"},
-        {"replaytitle", 512, 64, Look::Caption, "Replays", "Wiederholungen", {Align::Left, 8, 0, -1, 490}, 52},
+        // Narrower than the high score caption: the longer German word must
+        // stop short of the title's lettering.
+        {"replaytitle", 512, 64, Look::Caption, "Replays", "Wiederholungen", {Align::Left, 8, 0, -1, 400}, 52},
         {"replay_none", 1024, 64, Look::Info, "No games recorded yet", "Noch keine Spiele aufgezeichnet"},
         {"replay_keys", 1024, 48, Look::Info, "ENTER watch     ESC back", "RETURN ansehen     ESC zurück", {}, 24},
-        // The kinds of game in the list of recordings, drawn 160 x 30.
-        {"replay_single", 256, 48, Look::Heading, "Free Play", "Freies Spiel", modeBand},
-        {"replay_story", 256, 48, Look::Heading, "Story Mode", "Storymodus", modeBand},
-        {"replay_twoplayer", 256, 48, Look::Heading, "Two Players", "Zwei Spieler", modeBand},
-        {"replay_computer", 256, 48, Look::Heading, "Vs. Computer", "Gegen Computer", modeBand},
+        // The kinds of game in the list of recordings, at their own size.
+        {"replay_single", 200, 32, Look::Heading, "Free Play", "Freies Spiel", modeBand, 22},
+        {"replay_story", 200, 32, Look::Heading, "Story Mode", "Storymodus", modeBand, 22},
+        {"replay_twoplayer", 200, 32, Look::Heading, "Two Players", "Zwei Spieler", modeBand, 22},
+        {"replay_computer", 200, 32, Look::Heading, "Vs. Computer", "Gegen Computer", modeBand, 22},
     };
     return table;
 }
@@ -268,7 +270,7 @@ Canvas Pause(bool german)
 }
 
 // The sign in the corner while a recording plays, with its keys below;
-// drawn 256 x 32 on the 640 x 480 game screen.
+// drawn 320 x 40 on the 640 x 480 game screen.
 Canvas ReplayWatching(bool german)
 {
     Canvas canvas(512, 64);
