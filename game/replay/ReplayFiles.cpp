@@ -1,6 +1,7 @@
 #include "ReplayFiles.h"
 
 #include "Error.h"
+#include "FileSystem.h"
 #include "ReplayFormat.h"
 #include "htmlLogger.h"
 
@@ -246,6 +247,39 @@ std::string ReadLimited(const std::string& path, size_t limit)
             throw InOutError(path + " is larger than " + std::to_string(limit) + " bytes");
     }
     return text;
+}
+
+} // namespace Replay
+
+namespace Replay {
+
+std::string StoryFileInData(const std::string& name, const std::string& home)
+{
+    constexpr uintmax_t MaxStoryFileSize = 1024 * 1024;
+    const auto refuse = [&name](const char* why) { return DworpError("the story file " + name + " " + why); };
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string first = parts.front();
+    std::transform(first.begin(), first.end(), first.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool outside = parts.size() < 2 || first != "data" ||
+        std::any_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty() || p == "." || p == ".."; });
+    if (outside)
+        throw refuse("is not a file in the game's data directory");
+    const std::string resolved = Fs::ResolvePath(home + "/" + path);
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(resolved, error)))
+        throw refuse("is missing");
+    if (!fs::is_regular_file(fs::status(resolved, error)))
+        throw refuse("is not a file");
+    if (fs::file_size(resolved, error) > MaxStoryFileSize || error)
+        throw refuse("is too large for a story");
+    return resolved;
 }
 
 } // namespace Replay

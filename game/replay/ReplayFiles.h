@@ -71,4 +71,10 @@ std::vector<Listed> ListRecordings(const std::string& directory, size_t keep = K
 // A whole file, refused when it is not a regular file or larger than limit.
 std::string ReadLimited(const std::string& path, size_t limit);
 
+// Where the game reads a story file a recording names: only inside its own
+// data directory below home, as a relative path whose first folder is
+// "data", without "." or "..", naming a regular file of a story's size.
+// Throws DworpError otherwise.
+std::string StoryFileInData(const std::string& name, const std::string& home);
+
 } // namespace Replay

@@ -5,6 +5,7 @@
 #include "Dworpatron_FX.h"
 #include "Dworpatron_Global.h"
 #include "FileSystem.h"
+#include "GamePaths.h"
 #include "HighScores.h"
 #include "Menu.h"
 #include "Random.h"
@@ -154,45 +155,12 @@ namespace {
 constexpr int MaxSpeed = 8;
 constexpr double IntroHoldMs = 1500.0;
 constexpr int MaxRulesFramesPerPass = 2000;
-constexpr size_t MaxStoryFileSize = 1024 * 1024;
 
 int64_t Now() { return Clock::Counter(); }
 
 double Hundredths(int64_t from, int64_t to)
 {
     return static_cast<double>(to - from) / static_cast<double>(Clock::Frequency()) * 100.0;
-}
-
-// A story file a recording names is read only from the game's own data
-// directory: a relative path whose first folder is "data", without "." or
-// "..", naming a regular file of a story's size.
-std::string StoryFileInData(const std::string& name)
-{
-    const auto refuse = [&name](const char* why) { return DworpError("the story file " + name + " " + why); };
-    std::string path = name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    std::vector<std::string> parts;
-    for (size_t start = 0; start <= path.size();) {
-        const size_t end = std::min(path.find('/', start), path.size());
-        parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    std::string first = parts.front();
-    std::transform(first.begin(), first.end(), first.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const bool outside = parts.size() < 2 || first != "data" ||
-        std::any_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty() || p == "." || p == ".."; });
-    if (outside)
-        throw refuse("is not a file in the game's data directory");
-    const std::string resolved = Fs::ResolvePath(path);
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(resolved, error);
-    if (error || !std::filesystem::exists(status))
-        throw refuse("is missing");
-    if (!std::filesystem::is_regular_file(std::filesystem::status(resolved, error)))
-        throw refuse("is not a file");
-    if (std::filesystem::file_size(resolved, error) > MaxStoryFileSize || error)
-        throw refuse("is too large for a story");
-    return resolved;
 }
 
 void SetPixelProjection(int width, int height)
@@ -240,7 +208,7 @@ bool WritePpm(const std::string& path, const Picture& picture)
 
 Player::Player(TDworpatron& game, GLWindow& window) : game_(game), window_(window)
 {
-    environment_.StoryFile = StoryFileInData;
+    environment_.StoryFile = [](const std::string& name) { return StoryFileInData(name, GamePaths::HomeDirectory()); };
     environment_.ScenarioSet = [this](const std::string& name) {
         for (size_t i = 0; i < game_.FScenarioSets.size(); ++i)
             if (game_.FScenarioSets[i]->ScenarioName == name)
@@ -260,18 +228,7 @@ void Player::Start(const std::string& path)
     if (active_)
         Stop();
     Script script = ParseScript(ReadLimited(path, MaxFileSize));
-    // Files and scenarios are looked up before anything changes.
-    for (const Command& c : script.Commands)
-        try {
-            if (c.Kind == Op::Scenario)
-                environment_.ScenarioSet(c.Text);
-            if ((c.Kind == Op::StoryFile || c.Kind == Op::Story) && !c.Text.empty())
-                environment_.StoryFile(c.Text);
-        } catch (const ReplayError&) {
-            throw;
-        } catch (const DworpError& error) {
-            throw ReplayError(c.Line, error.what());
-        }
+    CheckPlayable(script, environment_);
 
     script_ = std::move(script);
     path_ = path;

@@ -8,6 +8,7 @@
 #include "ScenarioSet.h"
 #include "TextCodec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -261,6 +262,42 @@ std::string StartLine(bool story, int startLevel, int difficulty, const std::str
     if (story)
         return "story " + RecordedPath(storyFile) + "\n";
     return "newgame " + Str(startLevel) + " " + Str(difficulty) + "\n";
+}
+
+void CheckPlayable(const Script& script, const Environment& environment)
+{
+    bool started = false;
+    for (const Command& c : script.Commands) {
+        switch (c.Kind) {
+        case Op::NewGame:
+        case Op::Story:
+            started = true;
+            break;
+        case Op::Key:
+        case Op::Char:
+        case Op::Gravity:
+        case Op::Frame:
+        case Op::Frames:
+        case Op::Resume:
+            if (!started)
+                throw ReplayError(c.Line, "this happens before the recording starts a game");
+            break;
+        default:
+            break;
+        }
+        try {
+            if (c.Kind == Op::Scenario)
+                environment.ScenarioSet(c.Text);
+            if ((c.Kind == Op::StoryFile || c.Kind == Op::Story) && !c.Text.empty())
+                environment.StoryFile(c.Text);
+        } catch (const ReplayError&) {
+            throw;
+        } catch (const DworpError& error) {
+            throw ReplayError(c.Line, error.what());
+        }
+    }
+    if (!started)
+        throw ReplayError(script.Commands.empty() ? 1 : script.Commands.back().Line, "the recording starts no game");
 }
 
 void ApplyState(TDworpatron& game, const Command& c, Environment& env)
@@ -522,15 +559,20 @@ std::optional<std::string> FirstDifference(const std::string& recorded, const st
     for (auto& field : FlattenJson(replayed))
         if (!Ignored(field.first, ignored))
             b.push_back(std::move(field));
+    const auto has = [](const std::vector<std::pair<std::string, std::string>>& fields, size_t from, const std::string& path) {
+        return std::any_of(fields.begin() + static_cast<std::ptrdiff_t>(std::min(from, fields.size())), fields.end(),
+            [&path](const auto& field) { return field.first == path; });
+    };
     for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
         if (i < a.size() && i < b.size() && a[i] == b[i])
             continue;
         if (i < a.size() && i < b.size() && a[i].first == b[i].first)
             return a[i].first + ": recorded " + a[i].second + ", replayed " + b[i].second;
-        if (i < a.size())
-            return a[i].first + ": recorded " + a[i].second + ", replayed " +
-                (i < b.size() ? "nothing (" + b[i].first + " instead)" : std::string("nothing"));
-        return b[i].first + ": recorded nothing, replayed " + b[i].second;
+        // Either the replay has a field more here, or the recorded one is missing.
+        const bool extra = i >= a.size() || (i < b.size() && has(b, i + 1, a[i].first));
+        if (extra)
+            return b[i].first + ": recorded nothing, replayed " + b[i].second;
+        return a[i].first + ": recorded " + a[i].second + ", replayed nothing";
     }
     return std::nullopt;
 }

@@ -42,6 +42,11 @@ std::string StartLine(bool story, int startLevel, int difficulty, const std::str
 // The game path written with forward slashes, as recordings name files.
 std::string RecordedPath(const std::string& gamePath);
 
+// Whether a recording can be played: it starts a game before anything
+// happens in one, and every scenario and story file it names is there.
+// Throws ReplayError naming the line.
+void CheckPlayable(const Script& script, const Environment& environment);
+
 // Applies a line that sets state (every kind but the start, frames, keys,
 // characters and print). Throws ReplayError naming the line.
 void ApplyState(TDworpatron& game, const Command& command, Environment& environment);

@@ -379,6 +379,9 @@ TEST_F(RecordedGames, StoryRunThroughBothLevelsWithAnIntroLeftForTheMenu)
 // times of one length as one run and gravity passes between them as g.
 TEST_F(RecordedGames, EventsBecomeLinesInOrder)
 {
+    // Effects still flying when the game starts fly on in it.
+    StarParticles[0]->Emit(MakeVector(1, -2, 0), 3, true);
+    TextParticles[0]->AddText("Combo x 2", MakeVector(8, -12, 0), MakeVector(0, 0.04f, 0));
     StartFromMenu(1);
     Frame(1.5f);
     Frame(1.5f);
@@ -411,6 +414,44 @@ TEST_F(RecordedGames, EventsBecomeLinesInOrder)
                                "print\n";
     EXPECT_NE(text.find(events), std::string::npos) << text;
     ExpectReproduced();
+}
+
+// Playback stops before a key that would leave the finished game, so it
+// must know those keys exactly as the key handling does.
+TEST_F(RecordedGames, KeyLeavesGameAgreesWithTheKeyHandling)
+{
+    struct Case {
+        bool over, accepted, entering, menu;
+        const char* name;
+        uint16_t key;
+        bool repeated;
+    };
+    const Case cases[] = {
+        {false, true, false, false, "", Vk::Return, false},
+        {true, false, false, false, "", Vk::Return, false},
+        {true, true, false, false, "", Vk::Return, true},
+        {true, true, false, false, "", Vk::Return, false},
+        {true, true, false, false, "", Vk::Escape, false},
+        {true, true, false, false, "", Vk::Left, false},
+        {true, true, true, false, "", Vk::Return, false},
+        {true, true, true, false, "  ", Vk::Return, false},
+        {true, true, true, false, "Al", Vk::Return, false},
+        {true, true, true, false, "Al", Vk::Escape, false},
+        {true, true, false, true, "", Vk::Escape, false},
+    };
+    for (const Case& c : cases) {
+        GameInProgress = true;
+        GameOver = c.over;
+        game->FEndTime = c.accepted ? 100.0f : 0.0f;
+        EnteringName = c.entering;
+        NameText = c.name;
+        Menu->FVisible = c.menu;
+        Menu->FScreen = 2;
+        const bool leaves = game->KeyLeavesGame(c.key, c.repeated);
+        game->KeyDown(c.key, c.repeated);
+        EXPECT_EQ(leaves, !GameInProgress) << "over " << c.over << " accepted " << c.accepted << " entering "
+                                           << c.entering << " name '" << c.name << "' key " << c.key;
+    }
 }
 
 } // namespace
