@@ -202,6 +202,9 @@ void FileSink::End(const RecordingInfo& info, const std::string& text)
 std::vector<Listed> ListRecordings(const std::string& directory, size_t keep)
 {
     std::vector<std::string> names = RecordingNames(directory);
+    // Unfinished ones are a game being played or one that crashed.
+    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return EndsWith(n, UnfinishedExtension); }),
+        names.end());
     std::reverse(names.begin(), names.end());
     if (names.size() > keep)
         names.resize(keep);

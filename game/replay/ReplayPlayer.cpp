@@ -485,8 +485,12 @@ void Player::Finish()
 
 void Player::Fail(const std::string& message)
 {
+    // The playback ends at the next pass; the message names the line.
     stopWanted_ = true;
-    throw DworpError("TReplay->" + path_ + "->" + message);
+    if (message.rfind("line ", 0) == 0 || cursor_.command >= script_.Commands.size())
+        throw DworpError("The recording " + path_ + " cannot be played on:\n" + message);
+    throw DworpError("The recording " + path_ + " cannot be played on:\nline " +
+        std::to_string(script_.Commands[cursor_.command].Line) + ": " + message);
 }
 
 Picture Player::DrawStill(bool paused)

@@ -1,8 +1,9 @@
 # Recordings of real games: a single-player game, a story level and a
 # two-player match, each played with keys until it ends. dworpsim --check
 # must reproduce each recording's end, --replay must end on the very
-# picture the game ended on, the replays page plays a recording, and a
-# damaged one gives a message naming its line and changes no file.
+# picture the game ended on, the replays page plays a recording without
+# losing the game waiting in the menu, and a damaged recording gives a
+# message naming its line and changes no file.
 source "$(dirname "$0")/lib.sh"
 
 game="$scratch/game"
@@ -95,9 +96,13 @@ for file in "$replays"/*.sim; do
   close_window "$win" "$pid"
 done
 
-# The replays page behind the high scores plays the newest recording.
+# The replays page behind the high scores plays the newest recording while
+# a game waits in the menu; that game then goes on and is recorded whole.
 start
-press Down Down Down Return Down Return
+press Return Down Return Return Down Down Return
+sleep 1
+press Left Left Left Left Left Return
+press Escape Down Down Down Down Return Down Return
 sleep 1
 import -window "$win" "$scratch/list.png"
 press Return
@@ -109,11 +114,17 @@ import -window "$win" "$scratch/list_again.png"
 differs() { n=$(compare -metric AE "$1" "$2" null: 2>&1 || true); awk -v n="${n%% *}" 'BEGIN { exit !(n > 20000) }'; }
 check "Enter on the replays page plays a recording" differs "$scratch/list.png" "$scratch/page_watch.png"
 check "Escape returns to the replays page" same_picture "$scratch/list.png" "$scratch/list_again.png"
+# Back to the main menu and up to "Continue".
+press Escape Escape Up Up Up Up Return
+check "the game left for the replays goes on and is recorded" play_until_recorded 4 Left Return
+continued=$(ls -t "$replays"/*single.sim | head -n 1)
+check "dworpsim --check reproduces the game continued after a replay" "$DWORP_BIN_DIR/dworpsim" --check "$continued"
+check "the continued game's recording holds its return from the menu" grep -q '^resume$' "$continued"
 close_window "$win" "$pid"
 
 # A damaged recording: a message naming the line, the menu, no file touched.
 damaged="$scratch/damaged.sim"
-head -n 40 "$(ls "$replays"/*single.sim)" > "$damaged"
+head -n 40 "$(ls "$replays"/*single.sim | head -n 1)" > "$damaged"
 echo "key 70000" >> "$damaged"
 # Every file's content; the score files are written again at each close.
 contents() { (cd "$game/data" && find -L . -type f | sort | xargs md5sum); }

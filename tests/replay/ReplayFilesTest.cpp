@@ -110,6 +110,7 @@ TEST_F(ReplayFolder, ListShowsTheHeadersNewestFirst)
     Touch(NameAt(1), "# Dworpatron recording\n# mode: single\n# player: Ann\n# score: 300\nseed 1\n");
     Touch(NameAt(2, "twoplayer"), "# Dworpatron recording\n# mode: twoplayer\n# score: 1 2\n\x01garbage\n");
     Touch("notes.txt");
+    Touch("20240101-120000-single.sim.part", "# Dworpatron recording\n# mode: single\n");
     const std::vector<Replay::Listed> list = Replay::ListRecordings(dir.string());
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].Mode, "twoplayer");
