@@ -1,5 +1,6 @@
 #include "ReplayFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -446,6 +447,146 @@ std::string HeaderValue(const Script& script, const std::string& key)
         if (k == key)
             return v;
     return {};
+}
+
+namespace {
+
+// Reads the JSON the state writer makes: objects, arrays, strings, numbers,
+// true, false and null, nested no deeper than the writer nests.
+class JsonFlattener {
+public:
+    explicit JsonFlattener(const std::string& text) : text_(text) {}
+
+    std::vector<std::pair<std::string, std::string>> Run()
+    {
+        Value("", 0);
+        Blanks();
+        if (pos_ != text_.size())
+            Fail();
+        return fields_;
+    }
+
+private:
+    [[noreturn]] void Fail() const { throw DworpError("not a state line: unexpected text at character " + std::to_string(pos_)); }
+
+    void Blanks()
+    {
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' || text_[pos_] == '\n'))
+            ++pos_;
+    }
+
+    char Peek()
+    {
+        Blanks();
+        return pos_ < text_.size() ? text_[pos_] : '\0';
+    }
+
+    void Expect(char c)
+    {
+        if (Peek() != c)
+            Fail();
+        ++pos_;
+    }
+
+    std::string String()
+    {
+        Expect('"');
+        const size_t start = pos_ - 1;
+        while (pos_ < text_.size() && text_[pos_] != '"')
+            pos_ += text_[pos_] == '\\' ? 2 : 1;
+        if (pos_ >= text_.size())
+            Fail();
+        ++pos_;
+        return text_.substr(start, pos_ - start);
+    }
+
+    static std::string Join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+
+    void Value(const std::string& path, int depth)
+    {
+        if (depth > 16)
+            Fail();
+        const char c = Peek();
+        if (c == '{') {
+            ++pos_;
+            if (Peek() == '}') {
+                ++pos_;
+                return;
+            }
+            do {
+                const std::string key = String();
+                Expect(':');
+                Value(Join(path, key.substr(1, key.size() - 2)), depth + 1);
+            } while (Peek() == ',' && ++pos_);
+            Expect('}');
+        } else if (c == '[') {
+            ++pos_;
+            if (Peek() == ']') {
+                ++pos_;
+                fields_.emplace_back(path, "[]");
+                return;
+            }
+            int index = 0;
+            do
+                Value(Join(path, std::to_string(index++)), depth + 1);
+            while (Peek() == ',' && ++pos_);
+            Expect(']');
+        } else if (c == '"') {
+            fields_.emplace_back(path, String());
+        } else {
+            const size_t start = pos_;
+            while (pos_ < text_.size() && std::string_view("+-.0123456789eEtruefalsn").find(text_[pos_]) != std::string_view::npos)
+                ++pos_;
+            if (pos_ == start)
+                Fail();
+            fields_.emplace_back(path, text_.substr(start, pos_ - start));
+        }
+    }
+
+    const std::string& text_;
+    size_t pos_ = 0;
+    std::vector<std::pair<std::string, std::string>> fields_;
+};
+
+bool Ignored(const std::string& path, const std::vector<std::string>& ignored)
+{
+    for (const std::string& i : ignored)
+        if (path == i || path.rfind(i + ".", 0) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> FlattenJson(const std::string& json) { return JsonFlattener(json).Run(); }
+
+std::optional<std::string> FirstDifference(const std::string& recorded, const std::string& replayed,
+    const std::vector<std::string>& ignored)
+{
+    std::vector<std::pair<std::string, std::string>> a;
+    std::vector<std::pair<std::string, std::string>> b;
+    for (auto& field : FlattenJson(recorded))
+        if (!Ignored(field.first, ignored))
+            a.push_back(std::move(field));
+    for (auto& field : FlattenJson(replayed))
+        if (!Ignored(field.first, ignored))
+            b.push_back(std::move(field));
+    const auto has = [](const std::vector<std::pair<std::string, std::string>>& fields, size_t from, const std::string& path) {
+        return std::any_of(fields.begin() + static_cast<std::ptrdiff_t>(std::min(from, fields.size())), fields.end(),
+            [&path](const auto& field) { return field.first == path; });
+    };
+    for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
+        if (i < a.size() && i < b.size() && a[i] == b[i])
+            continue;
+        if (i < a.size() && i < b.size() && a[i].first == b[i].first)
+            return a[i].first + ": recorded " + a[i].second + ", replayed " + b[i].second;
+        // Either the replay has a field more here, or the recorded one is missing.
+        const bool extra = i >= a.size() || (i < b.size() && has(b, i + 1, a[i].first));
+        if (extra)
+            return b[i].first + ": recorded nothing, replayed " + b[i].second;
+        return a[i].first + ": recorded " + a[i].second + ", replayed nothing";
+    }
+    return std::nullopt;
 }
 
 } // namespace Replay

@@ -3,6 +3,7 @@
 #include "Error.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,14 @@ std::vector<std::pair<std::string, std::string>> ParseHeader(std::string_view te
 std::string FormatFloat(float value);
 // The header value of key, or empty.
 std::string HeaderValue(const Script& script, const std::string& key);
+
+// The JSON values by path ("players.0.score"), in the order written.
+// Throws DworpError when the text is not JSON.
+std::vector<std::pair<std::string, std::string>> FlattenJson(const std::string& json);
+// The first field whose value differs, "path: recorded A, replayed B"; a
+// field only one side has differs too. Fields in ignored are skipped.
+std::optional<std::string> FirstDifference(const std::string& recorded, const std::string& replayed,
+    const std::vector<std::string>& ignored = {"sounds"});
 
 constexpr const char* FinalPrefix = "# final ";
 constexpr const char* FirstHeaderLine = "# Dworpatron recording";

@@ -55,12 +55,4 @@ void ApplyState(TDworpatron& game, const Command& command, Environment& environm
 // extraFields ("," + fields) go in before the closing brace.
 std::string GameStateJson(const TDworpatron& game, const std::string& extraFields = {});
 
-// The JSON values by path ("players.0.score"), in the order written.
-// Throws DworpError when the text is not JSON.
-std::vector<std::pair<std::string, std::string>> FlattenJson(const std::string& json);
-// The first field whose value differs, "path: recorded A, replayed B"; a
-// field only one side has differs too. Fields in ignored are skipped.
-std::optional<std::string> FirstDifference(const std::string& recorded, const std::string& replayed,
-    const std::vector<std::string>& ignored = {"sounds"});
-
 } // namespace Replay

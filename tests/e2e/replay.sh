@@ -33,7 +33,7 @@ play_until_recorded() {
   for _ in $(seq 1 90); do
     sleep 0.4
     press $left $left $left $left $left $drop
-    [ -n "$left2" ] && press $left2 $left2 $left2 $left2 $left2 $drop2
+    if [ -n "$left2" ]; then press $left2 $left2 $left2 $left2 $left2 $drop2; fi
     [ "$(recordings)" -ge "$want" ] && return 0
     xdotool type --delay 60 "ee"
     [ "$(recordings)" -ge "$want" ] && return 0
@@ -73,21 +73,22 @@ watch() {
   shift
   rm -f "$pictures/$(basename "$file")-replay.ppm"
   start --replay "$file"
-  [ $# -gt 0 ] && press "$@"
+  if [ $# -gt 0 ]; then press "$@"; fi
   for _ in $(seq 1 900); do
     [ -s "$pictures/$(basename "$file")-replay.ppm" ] && break
     sleep 0.2
   done
   sleep 0.5
   import -window "$win" "$scratch/watched.png"
-  [ -n "${DWORP_E2E_SHOTS:-}" ] && cp "$scratch/watched.png" "$DWORP_E2E_SHOTS/$(basename "$file").png"
+  if [ -n "${DWORP_E2E_SHOTS:-}" ]; then cp "$scratch/watched.png" "$DWORP_E2E_SHOTS/$(basename "$file").png"; fi
 }
 same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
 
 for file in "$replays"/*.sim; do
   name=$(basename "$file")
   mode=$(sed -n 's/^# mode: //p' "$file")
-  if [ "$mode" = single ]; then watch "$file"; else watch "$file" Right Right Right; fi
+  # Eight times as fast: the last frame is drawn whatever the speed.
+  watch "$file" Right Right Right
   check "the $mode replay reaches its end" test -s "$pictures/$name-replay.ppm"
   check "the $mode replay ends on the game's last picture" same_picture "$pictures/$name.ppm" "$scratch/watched.png"
   press Escape

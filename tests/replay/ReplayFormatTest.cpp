@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -184,6 +185,24 @@ TEST(FinalStateCheckInput, NotJsonIsAnError)
 {
     EXPECT_THROW(Replay::FirstDifference("{\"a\":1", "{\"a\":1}"), DworpError);
     EXPECT_THROW(Replay::FirstDifference(std::string(100, '['), "{}"), DworpError);
+}
+
+// Inputs kept from fuzzing the reader are read or refused, never more.
+TEST(FuzzInputs, AreAnsweredCleanly)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(DWORP_REPLAY_FUZZ_INPUTS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        try {
+            const Replay::Script script = Replay::ParseScript(text);
+            if (!script.FinalState.empty())
+                Replay::FirstDifference(script.FinalState, script.FinalState);
+        } catch (const DworpError&) {
+        }
+        ++count;
+    }
+    EXPECT_GT(count, 0);
 }
 
 } // namespace
