@@ -372,6 +372,8 @@ TEST_F(RecordedGames, StoryRunThroughBothLevelsWithAnIntroLeftForTheMenu)
     }
     ASSERT_EQ(sink.finished.size(), 1u);
     EXPECT_NE(sink.finished[0].find("\nintro escape\n"), std::string::npos);
+    EXPECT_NE(sink.finished[0].find("# end: story finished\n"), std::string::npos);
+    EXPECT_NE(sink.finished[0].find("# player: Bo\n"), std::string::npos);
     ExpectReproduced();
 }
 
@@ -414,6 +416,44 @@ TEST_F(RecordedGames, EventsBecomeLinesInOrder)
                                "print\n";
     EXPECT_NE(text.find(events), std::string::npos) << text;
     ExpectReproduced();
+}
+
+// The recorder only watches: the same play with and without it ends alike.
+TEST_F(RecordedGames, RecordingChangesNothing)
+{
+    const auto play = [this] {
+        rng.seed(5);
+        clockMs = 0.0;
+        gravityDueMs = 125.0;
+        tries = 0;
+        StartFromMenu(3, 1);
+        PlayBoth(300);
+        Key(Vk::Escape);
+        Key(Vk::Return);
+        PlayBoth(300);
+        return Replay::GameStateJson(*game);
+    };
+    const std::string recorded = play();
+    ASSERT_TRUE(recorder->Recording());
+    TearDown();
+    SetUp();
+    game->FObserver = nullptr;
+    EXPECT_EQ(play(), recorded);
+}
+
+// A game longer than a recording may be ends its recording there, and
+// the reader takes what was written.
+TEST_F(RecordedGames, ALongGameEndsItsRecordingWhereTheReaderStops)
+{
+    StartFromMenu(1);
+    for (int64_t i = 0; i <= Replay::MaxFrames && recorder->Recording(); ++i) {
+        recorder->FrameAdvanced(1.6667f);
+        recorder->Handled();
+    }
+    EXPECT_FALSE(recorder->Recording());
+    ASSERT_EQ(sink.finished.size(), 1u);
+    EXPECT_NE(sink.finished[0].find("# end: too long\n"), std::string::npos);
+    EXPECT_EQ(Replay::ParseScript(sink.finished[0]).Frames, Replay::MaxFrames);
 }
 
 // Playback stops before a key that would leave the finished game, so it
