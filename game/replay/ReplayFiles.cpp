@@ -194,6 +194,7 @@ void FileSink::End(const RecordingInfo& info, const std::string& text)
     CloseUnfinished(true);
     name_.clear();
     lastWritten_ = path;
+    LogLine("recorded " + path);
     PruneRecordings(directory_, keep_);
     if (OnWritten)
         OnWritten(path);

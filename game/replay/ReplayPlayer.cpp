@@ -40,7 +40,6 @@ struct GameSnapshot {
     TStoryState Story;
     TPlayGround Playground[2];
     int32_t ScenarioIndex;
-    int32_t GeneratedScenario;
     TPlayerKeys Keys[2];
     bool InProgress, Over, Pause, Entering, Two;
     uint8_t LoserIndex;
@@ -234,7 +233,6 @@ void Player::Start(const std::string& path)
     path_ = path;
     saved_ = std::make_unique<GameSnapshot>();
     saved_->Take(game_);
-    saved_->GeneratedScenario = game_.FScenarioIndex;
     // The recording's own lists decide who may enter a name; the player's stay untouched.
     saved_->PlayedLists[0] = *HighScores;
     saved_->PlayedLists[1] = *StoryScores;
