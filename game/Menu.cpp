@@ -12,6 +12,7 @@
 #include <span>
 
 TDworpMenu* Menu = nullptr;
+TMenuPage* ReplaysPage = nullptr;
 
 namespace Vk = VirtualKeys;
 
@@ -65,20 +66,14 @@ void SeatPlayer2(int choice)
         Opponents::Unseat(*Game, 1);
 }
 
-void StartStoryRun()
-{
-    Game->FStory.TimeLeft = 0.0f;
-    Game->FStory.LevelIndex = -1;
-    Game->FStory.Score = 0.0f;
-    Game->StartNewLevelStoryMode();
-}
-
 } // namespace
 
 void TDworpMenu::Show(int32_t screen, bool escapedFromPlay)
 {
     FVisible = true;
     FScreen = screen;
+    if (screen == 2)
+        FHighScoreItem = 0;
     // Escape then Enter goes back to the game; a finished game's cursor
     // must not stay on the row that is no longer listed.
     if (GameInProgress && escapedFromPlay)
@@ -101,8 +96,7 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 FScreen = 1;
                 break;
             case 2:
-                StartStoryRun();
-                FVisible = false;
+                Game->StartStoryRun();
                 break;
             case 3:
                 TwoPlayer = true;
@@ -110,6 +104,7 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 break;
             case 4:
                 FScreen = 2;
+                FHighScoreItem = 0;
                 break;
             case 5:
                 Application::Terminate(0);
@@ -166,9 +161,10 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
             } else if (FNewGameItem == Player2Row && TwoPlayer) {
                 FPlayer2 = Wrapped<int8_t>(FPlayer2 + 1, static_cast<int>(Player2Choices().size()));
             } else if (FNewGameItem == 3) {
+                // Seated first, so that the start of the game sees who plays.
+                SeatPlayer2(FPlayer2);
                 Game->NewGame(FStartLevel, FDifficulty);
                 Game->FStory.Active = false;
-                SeatPlayer2(FPlayer2);
                 FVisible = false;
                 return;
             } else if (FNewGameItem == 4) {
@@ -187,11 +183,25 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
     }
 
     if (FScreen == 2) {
-        if (key == Vk::Return || key == Vk::Escape) {
+        if (ReplaysPage && (key == Vk::Up || key == Vk::Down)) {
+            FHighScoreItem = static_cast<int8_t>(1 - FHighScoreItem);
+        } else if (key == Vk::Return && ReplaysPage && FHighScoreItem == 1) {
+            FScreen = 4;
+            ReplaysPage->Open();
+            return;
+        } else if (key == Vk::Return || key == Vk::Escape) {
             FScreen = 0;
             HighScores->HighlightIndex = -1;
             StoryScores->HighlightIndex = -1;
         }
+    }
+
+    if (FScreen == 4) {
+        if (ReplaysPage)
+            ReplaysPage->HandleKey(key, repeated);
+        else
+            FScreen = 2;
+        return;
     }
 
     if (FScreen == 3 && key == Vk::Return)

@@ -6,6 +6,18 @@
 
 #include "glMath.h"
 
+// A page of the menu that lives in a module of its own: the replays page
+// (FScreen 4), reached from the high score page.
+class TMenuPage {
+public:
+    virtual ~TMenuPage() = default;
+    // The page comes into view.
+    virtual void Open() = 0;
+    virtual void HandleKey(uint16_t key, bool repeated) = 0;
+    // Draws the page in the menu's virtual screen; the menu presents it.
+    virtual void Draw() = 0;
+};
+
 // The game's menu: four full-screen pages drawn over the title picture in a
 // virtual screen of 1024 x 768 units, driven by the arrow keys, Enter and
 // Escape. It also draws the loading, story level and story-end screens and
@@ -16,7 +28,7 @@ public:
     int8_t FDifficulty = 0;            // 0 easy, 1 middle, 2 hard
     int8_t FStartLevel = 0;            // 0..5
     bool FStoryEntryQualifies = false; // the finished story run may enter the story list
-    int32_t FScreen = 0;               // 0 main, 1 new game, 2 high scores, 3 story end
+    int32_t FScreen = 0;               // 0 main, 1 new game, 2 high scores, 3 story end, 4 replays
     int32_t FMainItem = 1;             // selected row of the main menu, 0..5
     bool FVisible = true;
     // The story-end page was opened by a run that really finished, not by
@@ -26,6 +38,8 @@ public:
 
     // The new-game page's "Player 2" row, shown above "Start Game" for a match only.
     static constexpr int8_t Player2Row = 5;
+    // The row chosen below the high score lists: 0 back, 1 the replays.
+    int8_t FHighScoreItem = 0;
 
     // One complete menu frame, presented.
     void RenderMenu();
@@ -64,6 +78,9 @@ private:
 };
 
 extern TDworpMenu* Menu;
+// The replays page; null where there is none (dworpsim, the tests), and the
+// high score page then offers no way to it.
+extern TMenuPage* ReplaysPage;
 
 // "m:s'ms" for a time in milliseconds (rounded to whole milliseconds).
 std::string StoryTimeText(double ms);

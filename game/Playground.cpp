@@ -271,8 +271,12 @@ bool TDworpatron::GravityPass(TPlayGround& playground)
 
 void TDworpatron::GravityTimerTick()
 {
+    if (FObserver)
+        FObserver->GravityPass();
     ApplyGravity(FPlayground[0], FSettling[0]);
     ApplyGravity(FPlayground[1], FSettling[1]);
+    if (FObserver)
+        FObserver->Handled();
 }
 
 void TDworpatron::EmptyPlaygrounds()
@@ -287,6 +291,8 @@ void TDworpatron::EmptyPlaygrounds()
 
 void TDworpatron::NewGame(int startLevel, int difficulty)
 {
+    if (FObserver)
+        FObserver->GameStarting(GameStart::NewGame, startLevel, difficulty);
     EmptyPlaygrounds();
     const size_t firstBlackRow = difficulty == 1 ? 11 : difficulty == 2 ? 8 : PlaygroundRows;
     for (auto& playground : FPlayground)

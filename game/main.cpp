@@ -1,9 +1,11 @@
 #include "Application.h"
 #include "Dworpatron_Global.h"
 #include "Dworpatron_MainForm.h"
+#include "FileSystem.h"
 #include "GamePaths.h"
 #include "MessageBox.h"
 #include "ProgramOptions.h"
+#include "ReplaySession.h"
 #include "Window.h"
 
 #include <exception>
@@ -17,11 +19,19 @@ int main(int argc, char** argv)
         return *code;
     GamePaths::Configure(LaunchOptions.dataDirectory, LaunchOptions.settingsFile);
     GLWindow::SetWindowClass("dworpatron");
+    // A recording named relative to where the program was started; the
+    // game changes into its own directory later.
+    std::string replay = LaunchOptions.replayFile;
+    if (!replay.empty() && replay[0] != '/')
+        replay = Fs::CurrentDirectory() + "/" + replay;
     try {
         TGLForm form;
-        Application::SetIdleHandler([&form] { return form.ApplicationEvents1Idle(); });
+        ReplaySession replays(form, std::move(replay));
+        Application::SetIdleHandler([&replays] { return replays.Idle(); });
         form.Show();
-        return Application::Run();
+        const int exitCode = Application::Run();
+        Application::SetIdleHandler({});
+        return exitCode;
     } catch (const std::exception& error) {
         // An error while the window and the game object come into being ends the program.
         Application::ShowException(error);

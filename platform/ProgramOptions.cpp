@@ -23,6 +23,7 @@ const std::vector<Option>& GameTable()
         {"--fullscreen", Value::None, "", "play in full screen this time"},
         {"--datadir", Value::Required, "DIR", "read the game data from DIR"},
         {"--config", Value::Required, "FILE", "use FILE as the settings file instead of dworp.ini"},
+        {"--replay", Value::Required, "FILE", "watch the recorded game in FILE"},
         // Acts only as the first argument, spelled exactly; elsewhere or in
         // another case it is accepted and does nothing.
         {"-resetscore", Value::None, "", "as first argument: reset both high score lists", true},
@@ -79,6 +80,7 @@ std::optional<int> ReadGameOptions(const std::vector<std::string>& words, GameOp
     }
     options.dataDirectory = parsed.Get("--datadir");
     options.settingsFile = parsed.Get("--config");
+    options.replayFile = parsed.Get("--replay");
     return std::nullopt;
 }
 

@@ -13,6 +13,7 @@ struct GameOptions {
     bool fullscreen = false; // --fullscreen: full screen this run
     std::string dataDirectory;
     std::string settingsFile;
+    std::string replayFile; // --replay: watch this recording
 };
 
 struct SetupOptions {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReplayState.h"
+
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
@@ -40,7 +42,13 @@ public:
 
 private:
     void Frames(long count);
-    void AddScenarioSet(const std::string& name);
+    int32_t AddScenarioSet(const std::string& name);
+    // The lines only recordings use, read by the recordings' own reader.
+    void ExecuteRecordingLine(const std::string& line, int lineNumber);
+    void StartStory(const std::string& file);
+
+    Replay::Environment environment_;
+    int64_t recordedFrames_ = 0; // frames of frames lines, at most Replay::MaxFrames
 
     std::unique_ptr<TDworpatron> game_;
     std::vector<std::string> sounds_; // samples played since the last print
