@@ -5,6 +5,7 @@
 #include "Dworpatron_MainForm.h"
 #include "Error.h"
 #include "FileSystem.h"
+#include "FrameCaches.h"
 #include "GamePaths.h"
 #include "HighScores.h"
 #include "IniFile.h"
@@ -43,6 +44,7 @@ std::string Language = "english";
 bool TwoPlayer = false;
 std::string DetailSP = "high";
 std::string DetailMP = "high";
+bool FastDraw = true;
 int64_t PerfFrequency = 0;
 int32_t FrameCount = 0;
 TTextureManager* ScenarioTextures = nullptr;
@@ -169,6 +171,7 @@ void TDworpatron::LoadLoadingScreen()
 void TDworpatron::ReleaseResources()
 {
     FGravityTimer.reset();
+    ReleaseDrawCaches();
     SaveList(resources.highScores, HighScores, HighScoreFile);
     SaveList(resources.storyScores, StoryScores, StoryScoreFile);
     Release(resources.mainFont, MainFont);
@@ -221,6 +224,7 @@ void TDworpatron::ApplySettings(const GameSettings& settings)
     Language = settings.Language;
     DetailSP = settings.DetailSP;
     DetailMP = settings.DetailMP;
+    FastDraw = settings.FastDraw;
 }
 
 void TDworpatron::SetFullScreen(uint16_t width, uint16_t height, uint16_t depth, uint16_t frequency)

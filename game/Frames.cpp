@@ -133,7 +133,7 @@ void TDworpatron::DrawSinglePlayerScene(int width, int height)
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     glPushMatrix();
-    DrawPlayground(FPlayground[0], FPair[0], FNextColours[0]);
+    DrawWell(0, {0, 0, width, height, height > 0 ? static_cast<double>(width) / static_cast<double>(height) : 1.0});
     glPopMatrix();
     glDisable(GL_LIGHTING);
     glPushMatrix();
@@ -240,7 +240,7 @@ void TDworpatron::DrawWellView(int p, int x, int y, int width, int height)
     glLoadIdentity();
     glViewport(x, y, width, height);
     PlaceCamera(1.0);
-    DrawPlayground(FPlayground[p], FPair[p], FNextColours[p]);
+    DrawWell(p, {x, y, width, height, 1.0});
     glDisable(GL_LIGHTING);
     glPushMatrix();
     glTranslatef(-2.5f, 0.0f, 0.0f);

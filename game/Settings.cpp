@@ -39,5 +39,6 @@ GameSettings ReadGameSettings(const IniFile& ini)
     s.Language = ini.ReadString("game", "language", s.Language);
     s.DetailSP = ini.ReadInteger("display", "dworpdetail_sp", 0) == 0 ? "high" : "low";
     s.DetailMP = ini.ReadInteger("display", "dworpdetail_mp", 0) == 0 ? "high" : "low";
+    s.FastDraw = ini.ReadInteger("display", "fastdraw", 1) != 0;
     return s;
 }

@@ -25,6 +25,7 @@ struct GameSettings {
     std::string Language = "english";
     std::string DetailSP = "high";
     std::string DetailMP = "high";
+    bool FastDraw = true; // draw the wells from cached pictures
 };
 
 // Reads every key with its default. A display value or key code outside
