@@ -22,22 +22,27 @@ int TileSizeFor(const std::vector<TDworpImpostors::TPixelBox>& boxes)
 
 } // namespace
 
-TDworpImpostors::TDworpImpostors(const TWellView& view, const std::vector<TPixelBox>& boxes)
-    : FView(view), FBoxes(boxes), FTileSize(TileSizeFor(boxes)), FTilesPerRow(PageSize / FTileSize),
-      FTiles(static_cast<size_t>(SlotCount * ImpostorKinds)), FFramebuffer(GLHandles::NewFramebuffer()),
+TDworpImpostors::TDworpImpostors(
+    const TWellView& view, const std::vector<TPixelBox>& boxes, const TSceneryPicture& scenery)
+    : FView(view), FBoxes(boxes), FScenery(scenery), FTileSize(TileSizeFor(boxes)), FTilesPerRow(PageSize / FTileSize),
+      FTiles(static_cast<size_t>(SlotCount * MostKinds)), FFramebuffer(GLHandles::NewFramebuffer()),
       FDepth(GLHandles::NewRenderbuffer())
 {
     glBindRenderbuffer(GL_RENDERBUFFER, FDepth.Name());
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, PageSize, PageSize);
+    // The scenery's depth is copied in, which needs the same format.
+    const GLenum format = scenery.DepthFormat();
+    glRenderbufferStorage(GL_RENDERBUFFER, format, PageSize, PageSize);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     const TFramebufferScope scope;
     glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer.Name());
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, FDepth.Name());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+        format == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+        FDepth.Name());
 }
 
 const TDworpImpostors::TTile& TDworpImpostors::Tile(int slot, int kind, const DrawDworpFunction& draw)
 {
-    TTile& tile = FTiles[static_cast<size_t>(slot * ImpostorKinds + kind)];
+    TTile& tile = FTiles[static_cast<size_t>(slot * MostKinds + kind)];
     if (tile.Page < 0)
         DrawTile(tile, slot, kind, draw);
     return tile;
@@ -82,6 +87,7 @@ void TDworpImpostors::DrawTile(TTile& tile, int slot, int kind, const DrawDworpF
     glEnable(GL_SCISSOR_TEST);
     glScissor(left, bottom, FTileSize, FTileSize);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    CopySceneryDepth(left, bottom, dx, dy);
     glViewport(dx, dy, FView.Width, FView.Height);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -100,8 +106,24 @@ void TDworpImpostors::DrawTile(TTile& tile, int slot, int kind, const DrawDworpF
     glDisable(GL_SCISSOR_TEST);
 }
 
-// Alpha 1 wherever the dworp left depth, so that the picture's alpha is
-// its coverage, whatever its layers blended.
+// The frame draws the scenery after the dworps, so that what of it stands
+// in front of a dworp hides that part: its depth is where the tile lies in
+// the frame.
+void TDworpImpostors::CopySceneryDepth(int left, int bottom, int dx, int dy)
+{
+    const int x0 = std::max(left - dx, 0), y0 = std::max(bottom - dy, 0);
+    const int x1 = std::min(left - dx + FTileSize, FScenery.Width());
+    const int y1 = std::min(bottom - dy + FTileSize, FScenery.Height());
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FScenery.Framebuffer());
+    glBlitFramebuffer(x0, y0, x1, y1, x0 + dx, y0 + dy, x1 + dx, y1 + dy, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FFramebuffer.Name());
+}
+
+// Alpha 1 wherever the dworp was drawn. Every fragment of it leaves an
+// alpha above 0 (its reflection layer alone a quarter), so three doublings
+// of the alpha make its coverage.
 void TDworpImpostors::MarkCovered(int left, int bottom)
 {
     glViewport(left, bottom, FTileSize, FTileSize);
@@ -113,23 +135,25 @@ void TDworpImpostors::MarkCovered(int left, int bottom)
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_FOG);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_ALPHA, GL_ONE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_GREATER);
-    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glVertex3f(-1.0f, -1.0f, 1.0f);
-    glVertex3f(1.0f, -1.0f, 1.0f);
-    glVertex3f(1.0f, 1.0f, 1.0f);
-    glVertex3f(-1.0f, 1.0f, 1.0f);
-    glEnd();
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    for (int doubling = 0; doubling < 3; ++doubling) {
+        glBegin(GL_QUADS);
+        glVertex2f(-1.0f, -1.0f);
+        glVertex2f(1.0f, -1.0f);
+        glVertex2f(1.0f, 1.0f);
+        glVertex2f(-1.0f, 1.0f);
+        glEnd();
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
 }

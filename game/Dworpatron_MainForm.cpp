@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Dworpatron_Global.h"
+#include "Menu.h"
 #include "MessageBox.h"
 #include "Random.h"
 #include "Timer.h"
@@ -34,10 +35,18 @@ void TGLForm::FormCreate()
 {
     Rng::Randomize();
     Game = new TDworpatron(this);
+    // Whatever a key does may change the menu's picture.
     FWindow->SetHandlers({
-        [](uint16_t key) { Game->KeyDown(key); },
-        [](uint8_t ch) { Game->KeyPress(ch); },
+        [this](uint16_t key) {
+            FMenuRedraw.Invalidate();
+            Game->KeyDown(key);
+        },
+        [this](uint8_t ch) {
+            FMenuRedraw.Invalidate();
+            Game->KeyPress(ch);
+        },
         [this] { Close(); },
+        [this] { FMenuRedraw.Invalidate(); },
     });
 }
 
@@ -52,12 +61,28 @@ bool TGLForm::ApplicationEvents1Idle()
 {
     if (!Game || !Game->FReady)
         return false;
+    const bool menu = Menu && Menu->FVisible;
+    if (menu && !FMenuRedraw.Needed(Menu->FScreen))
+        return false;
     if (TwoPlayer)
         Game->DrawTwoPlayerFrame();
     else
         Game->DrawSinglePlayerFrame();
+    if (menu)
+        FMenuRedraw.Drawn(Menu->FScreen);
+    else
+        FMenuRedraw.Invalidate();
     ++FrameCount;
     return true;
+}
+
+void TGLForm::PresentFrame()
+{
+    if (!FWindow->SwapSynchronised()) {
+        FPacer.SetRate(FWindow->RefreshRate());
+        FPacer.WaitForTurn();
+    }
+    FWindow->SwapBuffers();
 }
 
 void TGLForm::FPSTimerTimer()

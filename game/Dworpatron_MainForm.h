@@ -1,5 +1,8 @@
 #pragma once
 
+#include "FramePacer.h"
+#include "MenuRedraw.h"
+
 #include <memory>
 
 class GLWindow;
@@ -21,11 +24,18 @@ public:
 
     void FormCreate();
     void FormDestroy();
-    // Returns true while frames should be drawn back to back.
+    // Returns true while frames should be drawn one after another; false
+    // while the menu stands still, so that the loop sleeps until an event.
     bool ApplicationEvents1Idle();
     void FPSTimerTimer();
+    // Shows a drawn frame. Unless the swap waits for the display, the frame
+    // first sleeps until its turn at the display's refresh rate (60 Hz
+    // when unknown), so that frames come no faster than it shows them.
+    void PresentFrame();
 
 private:
     std::unique_ptr<GLWindow> FWindow;
     std::unique_ptr<Timer> FPSTimer;
+    FramePacer FPacer;
+    TMenuRedraw FMenuRedraw;
 };

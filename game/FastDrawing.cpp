@@ -92,15 +92,19 @@ std::vector<TDworpImpostors::TPixelBox> SlotBoxes(const TWellView& view, const T
         const TWindowPoint origin = ProjectWellPoint(view, sx, sy, 0.0);
         const double ox = std::floor(origin.X), oy = std::floor(origin.Y);
         double left = 0, bottom = 0, right = 0, top = 0;
-        for (int corner = 0; corner < 8; ++corner) {
-            double x = 0, y = 0, z = 0;
-            ToWell(reach, corner, scale, x, y, z);
-            const TWindowPoint p = ProjectWellPoint(view, sx + x, sy + y, z);
-            left = std::min(left, p.X - ox);
-            right = std::max(right, p.X - ox);
-            bottom = std::min(bottom, p.Y - oy);
-            top = std::max(top, p.Y - oy);
-        }
+        // The next pair's picture holds both its dworps.
+        const int dworps = slot == PreviewSlot ? 2 : 1;
+        for (int k = 0; k < dworps; ++k)
+            for (int corner = 0; corner < 8; ++corner) {
+                double x = 0, y = 0, z = 0;
+                ToWell(reach, corner, scale, x, y, z);
+                const double dy = k == 0 ? 0.0 : PreviewY[1] - PreviewY[0];
+                const TWindowPoint p = ProjectWellPoint(view, sx + x, sy + dy + y, z);
+                left = std::min(left, p.X - ox);
+                right = std::max(right, p.X - ox);
+                bottom = std::min(bottom, p.Y - oy);
+                top = std::max(top, p.Y - oy);
+            }
         boxes.push_back({static_cast<int>(std::floor(left)) - 1, static_cast<int>(std::floor(bottom)) - 1,
             static_cast<int>(std::ceil(right)) + 1, static_cast<int>(std::ceil(top)) + 1});
     }
@@ -123,14 +127,15 @@ std::vector<TImpostorQuad> quads;
 std::vector<size_t> order;
 
 // Where two dworps overlap on screen, the one nearer the camera's axis is
-// in front. The pictures are flat, so that one is moved nearer by a step
-// of the depth buffer for each dworp farther out.
+// in front, and of two as near the one drawn later. The pictures are flat,
+// so that one is moved nearer by a step of the depth buffer for each dworp
+// farther out.
 void LayerByAxisDistance()
 {
     order.resize(quads.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::sort(order.begin(), order.end(), [](size_t a, size_t b) { return quads[a].Off > quads[b].Off; });
+    std::stable_sort(order.begin(), order.end(), [](size_t a, size_t b) { return quads[a].Off > quads[b].Off; });
     for (size_t rank = 0; rank < order.size(); ++rank)
         quads[order[rank]].Depth -= 2e-7 * static_cast<double>(rank);
 }
@@ -288,8 +293,7 @@ bool TDworpatron::DrawPlaygroundFast(
             add(PickPairImpostor(pair.Colours[k], pair.Appear), NearestSlot(at[k][0], at[k][1]), at[k][0], at[k][1],
                 DworpScale);
     }
-    for (int k = 0; k < 2; ++k)
-        add(PickPairImpostor(next[k], 1.0f), PreviewSlot(k), PreviewX, PreviewY[k], PreviewScale);
+    add(PickPreviewImpostor(next), PreviewSlot, PreviewX, PreviewY[0], PreviewScale);
 
     LayerByAxisDistance();
     DrawQuads(view, impostors);
@@ -325,7 +329,8 @@ void TDworpatron::DrawSceneryLikeAFrame(double aspect)
     glPopMatrix();
 }
 
-// One dworp of a kind at a slot, as DrawPlayground draws it there.
+// One dworp of a kind at a slot (both of the next pair at its slot), as
+// DrawPlayground draws it there.
 void TDworpatron::DrawDworpPicture(int slot, int kind)
 {
     SetUpSceneLight();
@@ -333,11 +338,25 @@ void TDworpatron::DrawDworpPicture(int slot, int kind)
     glCullFace(GL_FRONT);
     glDisable(GL_FOG);
     glTranslatef(-2.5f, 0.0f, 0.0f);
+    auto place = [](float x, float y, float scale) {
+        glTranslatef(x, y, 0.0f);
+        glScalef(scale, scale, scale);
+        glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+    };
+    if (slot == PreviewSlot) {
+        int colours[2] = {0, 0};
+        PreviewLook(kind, colours[0], colours[1]);
+        for (int k = 0; k < 2; ++k) {
+            glPushMatrix();
+            place(PreviewX, PreviewY[k], PreviewScale);
+            DrawDworp(colours[k], false);
+            glPopMatrix();
+        }
+        return;
+    }
     float x = 0, y = 0, scale = 0;
     SlotPlace(slot, x, y, scale);
-    glTranslatef(x, y, 0.0f);
-    glScalef(scale, scale, scale);
-    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+    place(x, y, scale);
     int colourIndex = 0;
     bool closedEyes = false;
     ImpostorLook(kind, colourIndex, closedEyes);

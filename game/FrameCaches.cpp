@@ -80,7 +80,7 @@ bool TFrameCaches::Prepare(const TFrameCacheKey& key,
         drawScenery();
         FAfterScenery.Record();
     });
-    FImpostors = std::make_unique<TDworpImpostors>(TWellView{0, 0, key.Width, key.Height, key.Aspect}, slotBoxes());
+    FImpostors = std::make_unique<TDworpImpostors>(TWellView{0, 0, key.Width, key.Height, key.Aspect}, slotBoxes(), *FScenery);
     FKey = key;
     FValid = true;
     FCheckCopy = true;

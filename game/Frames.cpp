@@ -100,7 +100,7 @@ void TDworpatron::DrawSinglePlayerFrame()
     int width = 0, height = 0;
     FForm->Window().ClientSize(width, height);
     DrawSinglePlayerScene(width, height);
-    FForm->Window().SwapBuffers();
+    FForm->PresentFrame();
     FFrameTime = FrameTimeSince(start);
     AdvanceSinglePlayerFrame();
 }
@@ -116,7 +116,7 @@ void TDworpatron::DrawTwoPlayerFrame()
     int width = 0, height = 0;
     FForm->Window().ClientSize(width, height);
     DrawTwoPlayerScene(width, height);
-    FForm->Window().SwapBuffers();
+    FForm->PresentFrame();
     FFrameTime = FrameTimeSince(start);
     AdvanceTwoPlayerFrame();
 }

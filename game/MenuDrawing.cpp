@@ -101,7 +101,9 @@ void TDworpMenu::RenderMenu()
     }
 
     glColor4f(1, 1, 1, 1);
-    PresentFrame();
+    // Paced like the game's frames; the loading screens show at once.
+    if (Game != nullptr && Game->FForm != nullptr)
+        Game->FForm->PresentFrame();
 
     if (FScreen == 3 && StarParticles[0] != nullptr) {
         const int64_t frequency = PerfFrequency > 0 ? PerfFrequency : Clock::Frequency();

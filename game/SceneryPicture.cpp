@@ -38,10 +38,10 @@ TFramebufferScope::~TFramebufferScope()
 }
 
 TSceneryPicture::TSceneryPicture(int width, int height)
-    : FWidth(width), FHeight(height), FFramebuffer(GLHandles::NewFramebuffer()), FColour(GLHandles::NewTexture()),
-      FDepth(GLHandles::NewRenderbuffer())
+    : FWidth(width), FHeight(height), FDepthFormat(DrawFramebufferDepthFormat()),
+      FFramebuffer(GLHandles::NewFramebuffer()), FColour(GLHandles::NewTexture()), FDepth(GLHandles::NewRenderbuffer())
 {
-    const GLenum depthFormat = DrawFramebufferDepthFormat();
+    const GLenum depthFormat = FDepthFormat;
     const TFramebufferScope scope;
     glBindTexture(GL_TEXTURE_2D, FColour.Name());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

@@ -2,6 +2,7 @@
 
 #include "GLHandles.h"
 
+#include <cstdint>
 #include <functional>
 
 // The still part of a well's picture (backdrop, landscape, the well itself)
@@ -24,9 +25,12 @@ public:
     bool Complete() const { return FComplete; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
+    uint32_t Framebuffer() const { return FFramebuffer.Name(); }
+    unsigned DepthFormat() const { return FDepthFormat; }
 
 private:
     int FWidth, FHeight;
+    unsigned FDepthFormat;
     GLHandles::TFramebuffer FFramebuffer;
     GLHandles::TTexture FColour;
     GLHandles::TRenderbuffer FDepth;

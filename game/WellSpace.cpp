@@ -33,7 +33,6 @@ TWindowPoint ProjectWellPoint(const TWellView& view, double x, double y, double 
 
 int CellSlot(int column, int row) { return column * PlaygroundRows + row; }
 
-int PreviewSlot(int k) { return PlaygroundColumns * PlaygroundRows + k; }
 
 int NearestSlot(float x, float y)
 {
@@ -44,9 +43,9 @@ int NearestSlot(float x, float y)
 
 void SlotPlace(int slot, float& x, float& y, float& scale)
 {
-    if (slot >= PreviewSlot(0)) {
+    if (slot == PreviewSlot) {
         x = PreviewX;
-        y = PreviewY[slot - PreviewSlot(0)];
+        y = PreviewY[0];
         scale = PreviewScale;
         return;
     }
@@ -59,6 +58,12 @@ void ImpostorLook(int kind, int& colourIndex, bool& closedEyes)
 {
     colourIndex = kind == BlackImpostor ? 5 : kind / 2;
     closedEyes = kind != BlackImpostor && kind % 2 == 1;
+}
+
+void PreviewLook(int kind, int& first, int& second)
+{
+    first = kind / 6;
+    second = kind % 6;
 }
 
 TImpostorPick PickCellImpostor(uint8_t colour, float blink, float size)
@@ -75,4 +80,11 @@ TImpostorPick PickPairImpostor(uint8_t colourIndex, float appear)
     if (colourIndex > 5 || !(appear > 0.0f))
         return {};
     return {colourIndex == 5 ? BlackImpostor : ColourImpostor(colourIndex, false), appear};
+}
+
+TImpostorPick PickPreviewImpostor(const uint8_t (&next)[2])
+{
+    if (next[0] > 5 || next[1] > 5)
+        return {};
+    return {PreviewImpostor(next[0], next[1]), 1.0f};
 }

@@ -35,14 +35,16 @@ struct TWindowPoint {
 };
 TWindowPoint ProjectWellPoint(const TWellView& view, double x, double y, double z);
 
-// Places a dworp's picture is made for: every cell of the well, then the
-// two places of the next pair.
-constexpr int SlotCount = 6 * 14 + 2;
+// Places a picture is made for: every cell of the well, then the next
+// pair, whose two dworps overlap and so share one picture.
+constexpr int CellSlots = 6 * 14;
+constexpr int PreviewSlot = CellSlots;
+constexpr int SlotCount = CellSlots + 1;
 int CellSlot(int column, int row);
-int PreviewSlot(int k);
 // The nearest cell's slot for a dworp standing anywhere in the well.
 int NearestSlot(float x, float y);
-// The slot's place in the well's space and the dworp's scale there.
+// The slot's place in the well's space (for the next pair, its first
+// dworp's) and the dworps' scale there.
 void SlotPlace(int slot, float& x, float& y, float& scale);
 
 // The pictures of one dworp kind: colour index 0..4 with open or closed
@@ -52,6 +54,12 @@ constexpr int BlackImpostor = 10;
 inline int ColourImpostor(int colourIndex, bool closedEyes) { return colourIndex * 2 + (closedEyes ? 1 : 0); }
 // The colour index (0..5) and the eyes a kind is drawn with.
 void ImpostorLook(int kind, int& colourIndex, bool& closedEyes);
+// The next pair's pictures: one for each two colour indices 0..5.
+constexpr int PreviewKinds = 36;
+inline int PreviewImpostor(int first, int second) { return first * 6 + second; }
+void PreviewLook(int kind, int& first, int& second);
+// Kinds a slot can have at most.
+constexpr int MostKinds = PreviewKinds;
 
 // Which picture a dworp shows and at what share of its full size; Kind -1
 // draws nothing.
@@ -63,6 +71,8 @@ struct TImpostorPick {
 // blink step, and its size (the vanish value before this frame's shrink,
 // or 1 for a dworp that is not vanishing).
 TImpostorPick PickCellImpostor(uint8_t colour, float blink, float size);
-// A dworp of the falling pair or the preview: colour index 0..4 (5 black),
-// eyes open, popping in at `appear`.
+// A dworp of the falling pair: colour index 0..4 (5 black), eyes open,
+// popping in at `appear`.
 TImpostorPick PickPairImpostor(uint8_t colourIndex, float appear);
+// The next pair's two dworps, colour indices 0..4 (5 black).
+TImpostorPick PickPreviewImpostor(const uint8_t (&next)[2]);

@@ -72,8 +72,9 @@ void GLWindow::CreateRenderingContext()
         throw DworpError(std::string("Could not create the OpenGL rendering context: ") + SDL_GetError());
     if (SDL_GL_MakeCurrent(window_, context_) != 0)
         throw DworpError(std::string("Could not activate the OpenGL rendering context: ") + SDL_GetError());
-    // Frames run back to back and time themselves; no waiting for the vertical blank.
+    // No waiting for the vertical blank: the main loop paces the frames.
     SDL_GL_SetSwapInterval(0);
+    swapInterval_ = SDL_GL_GetSwapInterval();
 }
 
 void GLWindow::MakeNoContextCurrent() { SDL_GL_MakeCurrent(window_, nullptr); }
@@ -87,6 +88,15 @@ void GLWindow::DeleteRenderingContext()
 }
 
 void GLWindow::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+
+int GLWindow::RefreshRate() const
+{
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return 0;
+    return mode.refresh_rate;
+}
 
 GLWindow::ModeChange GLWindow::ChangeToFullScreen(uint16_t width, uint16_t height, uint16_t depth, uint16_t frequency)
 {

@@ -14,6 +14,7 @@ public:
         std::function<void(uint16_t)> keyDown; // virtual-key code, repeats while held
         std::function<void(uint8_t)> keyPress; // Windows-1252 character
         std::function<void()> close;           // the window manager asks to close
+        std::function<void()> exposed;         // the window's picture was lost or resized
     };
 
     // Creates the window hidden, `clientWidth` × `clientHeight`, centred.
@@ -40,6 +41,10 @@ public:
     void DeleteRenderingContext();
     bool HasRenderingContext() const { return context_ != nullptr; }
     void SwapBuffers();
+    // Whether the buffer swap waits for the display's vertical blank.
+    bool SwapSynchronised() const { return swapInterval_ != 0; }
+    // The refresh rate of the window's display in hertz; 0 when unknown.
+    int RefreshRate() const;
 
     // Result of a display-mode change, named after the platform's answers.
     enum class ModeChange { Successful, Failed, BadMode };
@@ -54,6 +59,7 @@ public:
 private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    int swapInterval_ = 0;
     std::string caption_;
     Handlers handlers_;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -39,6 +40,7 @@ public:
     QComboBox* DisplayModes = nullptr;
     QComboBox* ComboDworpDetailsSP = nullptr;
     QComboBox* ComboDworpDetailsTP = nullptr;
+    QCheckBox* CheckFastDraw = nullptr; // [display] fastdraw
     QComboBox* Language = nullptr;
     std::array<QPushButton*, ActionCount> ActionButtons{}; // BitBtn1..10 in action order
     std::array<QLabel*, ActionCount> KeyLabels{};          // P1KeyLeft .. P2KeyInstaDrop
