@@ -10,34 +10,46 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-int TileSizeFor(const std::vector<TDworpImpostors::TPixelBox>& boxes)
+void TDworpImpostors::Reset(const TWellView& view, const std::vector<TPixelBox>& boxes, const TSceneryPicture& scenery)
 {
-    int reach = 1;
-    for (const TDworpImpostors::TPixelBox& box : boxes)
-        reach = std::max({reach, -box.Left, -box.Bottom, box.Right, box.Top});
-    return 2 * reach + 2;
+    FView = view;
+    FBoxes = boxes;
+    FScenery = &scenery;
+    FTiles.assign(static_cast<size_t>(SlotCount * MostKinds), TTile{});
+    FTileCount = 0;
+    FPage = FShelfX = FShelfY = FShelfHeight = 0;
+    PrepareScratch();
 }
 
-} // namespace
-
-TDworpImpostors::TDworpImpostors(
-    const TWellView& view, const std::vector<TPixelBox>& boxes, const TSceneryPicture& scenery)
-    : FView(view), FBoxes(boxes), FScenery(scenery), FTileSize(TileSizeFor(boxes)), FTilesPerRow(PageSize / FTileSize),
-      FTiles(static_cast<size_t>(SlotCount * MostKinds)), FFramebuffer(GLHandles::NewFramebuffer()),
-      FDepth(GLHandles::NewRenderbuffer())
+// Big enough for the largest tile, with the scenery's depth format (its
+// depth is copied in).
+void TDworpImpostors::PrepareScratch()
 {
-    glBindRenderbuffer(GL_RENDERBUFFER, FDepth.Name());
-    // The scenery's depth is copied in, which needs the same format.
-    const GLenum format = scenery.DepthFormat();
-    glRenderbufferStorage(GL_RENDERBUFFER, format, PageSize, PageSize);
+    int width = 1, height = 1;
+    for (const TPixelBox& box : FBoxes) {
+        width = std::max(width, box.Width());
+        height = std::max(height, box.Height());
+    }
+    const unsigned format = FScenery->DepthFormat();
+    if (FScratch.Name() != 0 && width <= FScratchWidth && height <= FScratchHeight && format == FScratchDepthFormat)
+        return;
+    FScratchWidth = width;
+    FScratchHeight = height;
+    FScratchDepthFormat = format;
+    FScratch = GLHandles::NewFramebuffer();
+    FScratchColour = GLHandles::NewRenderbuffer();
+    FScratchDepth = GLHandles::NewRenderbuffer();
+    glBindRenderbuffer(GL_RENDERBUFFER, FScratchColour.Name());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, FScratchDepth.Name());
+    glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     const TFramebufferScope scope;
-    glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer.Name());
+    glBindFramebuffer(GL_FRAMEBUFFER, FScratch.Name());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, FScratchColour.Name());
     glFramebufferRenderbuffer(GL_FRAMEBUFFER,
         format == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-        FDepth.Name());
+        FScratchDepth.Name());
 }
 
 const TDworpImpostors::TTile& TDworpImpostors::Tile(int slot, int kind, const DrawDworpFunction& draw)
@@ -48,13 +60,19 @@ const TDworpImpostors::TTile& TDworpImpostors::Tile(int slot, int kind, const Dr
     return tile;
 }
 
-void TDworpImpostors::DrawTile(TTile& tile, int slot, int kind, const DrawDworpFunction& draw)
+// Tiles go side by side on shelves, shelf over shelf, page after page.
+void TDworpImpostors::Place(TTile& tile, const TPixelBox& box)
 {
-    const int perPage = FTilesPerRow * FTilesPerRow;
-    const int index = FTileCount++;
-    const TFramebufferScope scope;
-    glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer.Name());
-    if (index / perPage >= PageCount()) {
+    const int width = box.Width(), height = box.Height();
+    if (FShelfX + width > PageSize) {
+        FShelfY += FShelfHeight;
+        FShelfX = FShelfHeight = 0;
+    }
+    if (FShelfY + height > PageSize) {
+        ++FPage;
+        FShelfX = FShelfY = FShelfHeight = 0;
+    }
+    if (FPage >= PageCount()) {
         FPages.push_back(GLHandles::NewTexture());
         glBindTexture(GL_TEXTURE_2D, FPages.back().Name());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -62,32 +80,36 @@ void TDworpImpostors::DrawTile(TTile& tile, int slot, int kind, const DrawDworpF
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, PageSize, PageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FPages.back().Name(), 0);
-        // Filtering at a tile's edge reaches into its neighbours: keep them clear.
-        glClear(GL_COLOR_BUFFER_BIT);
     }
-    tile.Page = index / perPage;
-    const int left = index % perPage % FTilesPerRow * FTileSize;
-    const int bottom = index % perPage / FTilesPerRow * FTileSize;
-    tile.CentreX = left + FTileSize / 2;
-    tile.CentreY = bottom + FTileSize / 2;
-    tile.Box = FBoxes[static_cast<size_t>(slot)];
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, PageTexture(tile.Page), 0);
+    tile.Page = FPage;
+    tile.Box = box;
+    tile.CentreX = FShelfX - box.Left;
+    tile.CentreY = FShelfY - box.Bottom;
+    FShelfX += width;
+    FShelfHeight = std::max(FShelfHeight, height);
+}
 
+void TDworpImpostors::DrawTile(TTile& tile, int slot, int kind, const DrawDworpFunction& draw)
+{
+    const TPixelBox& box = FBoxes[static_cast<size_t>(slot)];
+    Place(tile, box);
+    ++FTileCount;
     float x = 0, y = 0, scale = 0;
     SlotPlace(slot, x, y, scale);
     const TWindowPoint origin = ProjectWellPoint(FView, x, y, 0.0);
     tile.OriginX = origin.X;
     tile.OriginY = origin.Y;
-    // The frame's pixel (px, py) lands on the page's (px + dx, py + dy).
-    const int dx = tile.CentreX - static_cast<int>(std::floor(origin.X));
-    const int dy = tile.CentreY - static_cast<int>(std::floor(origin.Y));
+    // The frame's pixel (px, py) is the scratch's (px + dx, py + dy), so
+    // that the box lies in the scratch's corner.
+    const int dx = -box.Left - static_cast<int>(std::floor(origin.X));
+    const int dy = -box.Bottom - static_cast<int>(std::floor(origin.Y));
 
+    const TFramebufferScope scope;
+    glBindFramebuffer(GL_FRAMEBUFFER, FScratch.Name());
     glEnable(GL_SCISSOR_TEST);
-    glScissor(left, bottom, FTileSize, FTileSize);
+    glScissor(0, 0, box.Width(), box.Height());
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    CopySceneryDepth(left, bottom, dx, dy);
+    CopySceneryDepth(box, dx, dy);
     glViewport(dx, dy, FView.Width, FView.Height);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -98,35 +120,38 @@ void TDworpImpostors::DrawTile(TTile& tile, int slot, int kind, const DrawDworpF
     glLoadIdentity();
     glTranslatef(0.0f, 6.0f, -20.0f);
     draw(slot, kind);
-    MarkCovered(left, bottom);
+    MarkCovered(box);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glDisable(GL_SCISSOR_TEST);
+    glBindTexture(GL_TEXTURE_2D, PageTexture(tile.Page));
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, tile.CentreX + box.Left, tile.CentreY + box.Bottom, 0, 0, box.Width(),
+        box.Height());
 }
 
 // The frame draws the scenery after the dworps, so that what of it stands
 // in front of a dworp hides that part: its depth is where the tile lies in
 // the frame.
-void TDworpImpostors::CopySceneryDepth(int left, int bottom, int dx, int dy)
+void TDworpImpostors::CopySceneryDepth(const TPixelBox& box, int dx, int dy)
 {
-    const int x0 = std::max(left - dx, 0), y0 = std::max(bottom - dy, 0);
-    const int x1 = std::min(left - dx + FTileSize, FScenery.Width());
-    const int y1 = std::min(bottom - dy + FTileSize, FScenery.Height());
+    const int x0 = std::max(-dx, 0), y0 = std::max(-dy, 0);
+    const int x1 = std::min(box.Width() - dx, FScenery->Width());
+    const int y1 = std::min(box.Height() - dy, FScenery->Height());
     if (x0 >= x1 || y0 >= y1)
         return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, FScenery.Framebuffer());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FScenery->Framebuffer());
     glBlitFramebuffer(x0, y0, x1, y1, x0 + dx, y0 + dy, x1 + dx, y1 + dy, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, FFramebuffer.Name());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FScratch.Name());
 }
 
 // Alpha 1 wherever the dworp was drawn. Every fragment of it leaves an
 // alpha above 0 (its reflection layer alone a quarter), so three doublings
 // of the alpha make its coverage.
-void TDworpImpostors::MarkCovered(int left, int bottom)
+void TDworpImpostors::MarkCovered(const TPixelBox& box)
 {
-    glViewport(left, bottom, FTileSize, FTileSize);
+    glViewport(0, 0, box.Width(), box.Height());
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);

@@ -67,9 +67,13 @@ bool TFrameCaches::Prepare(const TFrameCacheKey& key,
     }
     if (FValid && key == FKey)
         return true;
-    FImpostors.reset();
-    FScenery.reset();
-    FScenery = std::make_unique<TSceneryPicture>(key.Width, key.Height);
+    // Drawn anew into the storage of the last pictures where it fits, so
+    // that a change of scenario allocates nothing.
+    if (!FScenery || FScenery->Width() != key.Width || FScenery->Height() != key.Height ||
+        FScenery->DepthFormat() != DrawFramebufferDepthFormat()) {
+        FScenery.reset();
+        FScenery = std::make_unique<TSceneryPicture>(key.Width, key.Height);
+    }
     if (!FScenery->Complete()) {
         FScenery.reset();
         FBroken = true;
@@ -80,7 +84,7 @@ bool TFrameCaches::Prepare(const TFrameCacheKey& key,
         drawScenery();
         FAfterScenery.Record();
     });
-    FImpostors = std::make_unique<TDworpImpostors>(TWellView{0, 0, key.Width, key.Height, key.Aspect}, slotBoxes(), *FScenery);
+    FImpostors.Reset(TWellView{0, 0, key.Width, key.Height, key.Aspect}, slotBoxes(), *FScenery);
     FKey = key;
     FValid = true;
     FCheckCopy = true;
@@ -88,12 +92,7 @@ bool TFrameCaches::Prepare(const TFrameCacheKey& key,
     return true;
 }
 
-void TFrameCaches::Invalidate()
-{
-    FValid = false;
-    FImpostors.reset();
-    FScenery.reset();
-}
+void TFrameCaches::Invalidate() { FValid = false; }
 
 bool TFrameCaches::CopyScenery(int x, int y)
 {

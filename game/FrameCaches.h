@@ -50,14 +50,15 @@ public:
         const std::function<std::vector<TDworpImpostors::TPixelBox>()>& slotBoxes,
         const DrawSceneryFunction& drawScenery);
     // Forgets the pictures; the next Prepare draws them anew. What a change
-    // of the window's size or mode calls.
+    // of the window's size or mode calls. The pictures' storage is kept for
+    // them while the view keeps its size.
     void Invalidate();
     // Puts the scenery picture into the framebuffer bound for drawing at
     // (x, y); false (and the caches unusable from then on) when OpenGL
     // refuses the copy.
     bool CopyScenery(int x, int y);
 
-    TDworpImpostors& Impostors() { return *FImpostors; }
+    TDworpImpostors& Impostors() { return FImpostors; }
     const TSceneryAfterState& AfterScenery() const { return FAfterScenery; }
     // How often the caches were drawn anew, for the tests.
     int Builds() const { return FBuilds; }
@@ -71,6 +72,6 @@ private:
     int FBuilds = 0;
     TFrameCacheKey FKey;
     std::unique_ptr<TSceneryPicture> FScenery;
-    std::unique_ptr<TDworpImpostors> FImpostors;
+    TDworpImpostors FImpostors;
     TSceneryAfterState FAfterScenery;
 };
