@@ -243,7 +243,9 @@ void TDworpatron::InvalidateDrawCaches()
 
 void TDworpatron::DrawWell(int p, const TWellView& view)
 {
-    if (!FastDraw || !DrawPlaygroundFast(FPlayground[p], FPair[p], FNextColours[p], view))
+    // A minimised window shows nothing; its cells still animate.
+    const bool seen = view.Width > 0 && view.Height > 0;
+    if (!FastDraw || !seen || !DrawPlaygroundFast(FPlayground[p], FPair[p], FNextColours[p], view))
         DrawPlayground(FPlayground[p], FPair[p], FNextColours[p]);
 }
 

@@ -33,8 +33,9 @@ xdotool key Escape
 timeout 30 bash -c "while xdotool search --onlyvisible --name '^Set Key' >/dev/null; do sleep 0.1; done"
 # No window manager hands the focus back when the capture dialog goes away.
 xdotool windowfocus --sync "$win"
-# From that button on to "OK": nine action buttons, three lists.
-for _ in $(seq 13); do xdotool key Tab; done
+# From that button on to "OK": nine action buttons, two lists, the
+# fast-drawing box and the language list.
+for _ in $(seq 14); do xdotool key Tab; done
 xdotool key space
 if ! timeout 30 tail --pid="$pid" -f /dev/null; then
   echo "the dialog did not close on OK"
@@ -46,7 +47,7 @@ cat "$work/dworp.ini"
 fail=0
 # Xvfb offers its screen size at depth 24, which the game asks for as 32 bits.
 size="$(xdpyinfo | awk '/dimensions:/ && !seen { print $2; seen = 1 }')"
-for line in "width=${size%x*}" "height=${size#*x}" 'bpp=32' '; mine' 'fullscreen=1' 'music=1' 'keyleft=27' 'keyleftN=Key : "Esc"' 'keyright=39' 'language=English'; do
+for line in "width=${size%x*}" "height=${size#*x}" 'bpp=32' '; mine' 'fullscreen=1' 'music=1' 'keyleft=27' 'keyleftN=Key : "Esc"' 'keyright=39' 'language=English' 'fastdraw=1'; do
   grep -qxF "$line" "$work/dworp.ini" || { echo "missing: $line"; fail=1; }
 done
 
