@@ -30,7 +30,9 @@ public:
     void FPSTimerTimer();
     // Shows a drawn frame. Unless the swap waits for the display, the frame
     // first sleeps until its turn at the display's refresh rate (60 Hz
-    // when unknown), so that frames come no faster than it shows them.
+    // when unknown), so that frames come no faster than it shows them. The
+    // wait is part of the frame's measured time, as a synchronised swap
+    // would be, so the game moves by the time that really passed.
     void PresentFrame();
 
 private:

@@ -52,7 +52,8 @@ void Dispatch(const SDL_Event& event)
                 handlers.close();
             else
                 Terminate(0);
-        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             if (handlers.exposed)
                 handlers.exposed();
         }
