@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real game under its own X server, driven by xdotool, with the drawing
 # paths side by side (fastdraw=1 and fastdraw=0 in dworp.ini):
-# - start-up: seconds from launch to the log's "Startup finished" (median of 3);
+# - start-up: seconds from launch to the log's "Startup finished", and the
+#   processor time spent by then, which other work on the machine disturbs
+#   less (medians of 5);
 # - menu: processor time of the whole process over 20 s in the main menu, as
 #   a share of one core (llvmpipe's threads included);
 # - match: the same during a two-player match with player 2 dropping pairs;
@@ -42,7 +44,8 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 now() { date +%s.%N; }
 
 # start_game DIR: launches the game, waits for the end of loading and sets
-# pid, win and startup (seconds from launch to "Startup finished").
+# pid, win, startup (seconds from launch to "Startup finished") and
+# startup_cpu (processor seconds by then).
 start_game() {
   local dir=$1 t0
   rm -f "$dir/dworpatron.html"
@@ -54,6 +57,7 @@ start_game() {
     sleep 0.01
   done
   startup=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }')
+  startup_cpu=$(awk -v c="$(cpu_ticks "$pid")" -v hz="$ticks_per_second" 'BEGIN { printf "%.2f", c / hz }')
   win=""
   for _ in $(seq 1 300); do
     win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
@@ -96,15 +100,17 @@ play_player2() {
 }
 
 measure() {
-  local fast=$1 dir="$scratch/game$1" starts=() s
+  local fast=$1 dir="$scratch/game$1" starts=() cpus=() s c
   make_game_dir "$dir"
   printf '[display]\nfastdraw=%s\n' "$fast" > "$dir/dworp.ini"
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     start_game "$dir"
     starts+=("$startup")
+    cpus+=("$startup_cpu")
     stop_game
   done
-  s=$(printf '%s\n' "${starts[@]}" | sort -n | sed -n 2p)
+  s=$(printf '%s\n' "${starts[@]}" | sort -n | sed -n 3p)
+  c=$(printf '%s\n' "${cpus[@]}" | sort -n | sed -n 3p)
 
   start_game "$dir"
   sleep 2
@@ -128,10 +134,10 @@ measure() {
   local peak
   peak=$(awk '/VmHWM/ { printf "%.0f", $2 / 1024 }' "/proc/$pid/status")
   stop_game
-  printf '%-10s %8s s %10s %% %10s %% %10s MB\n' "fastdraw=$fast" "$s" "$menu" "$match" "$peak"
+  printf '%-10s %6s s (%s s cpu) %6s %% %10s %% %10s MB\n' "fastdraw=$fast" "$s" "$c" "$menu" "$match" "$peak"
 }
 
 printf 'the game at 800x600 under Xvfb, %s s per measurement (processor time, share of one core)\n' "$seconds"
-printf '%-10s %10s %12s %12s %13s\n' "" "start-up" "menu" "match" "peak memory"
+printf '%-10s %22s %8s %12s %13s\n' "" "start-up" "menu" "match" "peak memory"
 measure 1
 measure 0
