@@ -203,7 +203,8 @@ private:
     void ReleaseResources();
 
     void DrawReflection(int body);
-    // A well in the current view and model-view, fast or as specified by FastDraw.
+    // A well in the current view and model-view: from pictures, or every
+    // model in full, as FastDraw says.
     void DrawWell(int p, const TWellView& view);
     void DrawSceneryLikeAFrame(double aspect);
     void DrawDworpPicture(int slot, int kind);

@@ -1,6 +1,6 @@
 // The wells drawn into an offscreen picture of the game's default window
-// size, checked where the camera puts each cell. The models are drawn in
-// full, as specified; FastDrawingTest holds the fast path to these pictures.
+// size, checked where the camera puts each cell. Every model is drawn in
+// full here; FastDrawingTest holds the fast path to these pictures.
 #include "SceneSetup.h"
 
 #include "game/GameFixture.h"
