@@ -57,13 +57,14 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Both wells full below the pair, with a bit of everything a well shows.
+// Both wells full below the falling pairs, with a bit of everything a well
+// shows.
 void FillWells(TDworpatron& game)
 {
     Rng::SetSeed(7);
     for (int p = 0; p < 2; ++p) {
         for (int c = 0; c < PlaygroundColumns; ++c)
-            for (int r = 2; r < PlaygroundRows; ++r) {
+            for (int r = 3; r < PlaygroundRows; ++r) {
                 TCell& cell = game.FPlayground[p][c][r];
                 cell = TCell{};
                 cell.Colour = static_cast<uint8_t>(1 + Rng::Random(6));
@@ -73,7 +74,7 @@ void FillWells(TDworpatron& game)
                     cell.Vanish = 0.3f + 0.1f * static_cast<float>(Rng::Random(7));
             }
         game.FPair[p].X = 2;
-        game.FPair[p].Y = 0.5f;
+        game.FPair[p].Y = 0.6f; // between rows, as a falling pair is
         game.FPair[p].Orientation = p == 0 ? 3 : 0;
         game.FPair[p].Colours[0] = static_cast<uint8_t>(p);
         game.FPair[p].Colours[1] = 4;
