@@ -5,6 +5,7 @@
 #include "Dworpatron_MainForm.h"
 #include "Error.h"
 #include "FileSystem.h"
+#include "FrameCaches.h"
 #include "GamePaths.h"
 #include "HighScores.h"
 #include "IniFile.h"
@@ -44,6 +45,7 @@ std::string Language = "english";
 bool TwoPlayer = false;
 std::string DetailSP = "high";
 std::string DetailMP = "high";
+bool FastDraw = true;
 int64_t PerfFrequency = 0;
 int32_t FrameCount = 0;
 TTextureManager* ScenarioTextures = nullptr;
@@ -195,6 +197,7 @@ void TDworpatron::LoadLoadingScreen()
 void TDworpatron::ReleaseResources()
 {
     FGravityTimer.reset();
+    ReleaseDrawCaches();
     SavePlayer2Choice();
     SaveList(resources.highScores, HighScores, HighScoreFile());
     SaveList(resources.storyScores, StoryScores, StoryScoreFile());
@@ -298,6 +301,7 @@ void TDworpatron::ApplySettings(const GameSettings& settings)
     Language = settings.Language;
     DetailSP = settings.DetailSP;
     DetailMP = settings.DetailMP;
+    FastDraw = settings.FastDraw;
     FPlayer2Setting = settings.Player2;
     if (Menu)
         Menu->FPlayer2 = static_cast<int8_t>(settings.Player2);

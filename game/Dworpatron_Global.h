@@ -4,6 +4,7 @@
 #include "ProgramOptions.h"
 #include "GameObserver.h"
 #include "Settings.h"
+#include "WellSpace.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class TFrameCaches;
 class TGLForm;
 class Timer;
 class TDworpScenarioSet;
@@ -275,6 +277,21 @@ public:
     // The set FScenarioIndex names, or null.
     TDworpScenarioSet* CurrentScenarioSet() const;
 
+    // The fast drawing path (FastDrawing.cpp): what DrawPlayground draws,
+    // from pictures of the scenery and of each kind of dworp made once for
+    // the well's view. False, with nothing drawn or animated, when this
+    // context cannot hold the pictures.
+    bool DrawPlaygroundFast(TPlayGround& playground, TFallingPair pair, const uint8_t (&next)[2],
+        const TWellView& view);
+    // Has the fast path's pictures made anew before the next frame: the one
+    // call a change of the window's size or mode needs (other changes are
+    // noticed by themselves).
+    void InvalidateDrawCaches();
+    // The fast path's pictures, made on first use.
+    TFrameCaches& DrawCaches();
+    // Frees them while the context is still there.
+    void ReleaseDrawCaches();
+
 private:
     void CreateRenderingContext();
     void LogOpenGLInfo();
@@ -287,6 +304,11 @@ private:
     void SavePlayer2Choice();
 
     void DrawReflection(int body);
+    // A well in the current view and model-view: from pictures, or every
+    // model in full, as FastDraw says.
+    void DrawWell(int p, const TWellView& view);
+    void DrawSceneryLikeAFrame(double aspect);
+    void DrawDworpPicture(int slot, int kind);
     void DrawWellView(int p, int x, int y, int width, int height);
     void DrawSinglePlayerHud();
     void DrawTwoPlayerHud();
@@ -300,6 +322,8 @@ private:
     void RouteKeyDown(uint16_t key, bool repeated, KeySource source);
     void TellFrameAdvanced();
     bool FallStep(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayGround& playground);
+
+    std::unique_ptr<TFrameCaches> FFrameCaches;
 };
 
 namespace RuleDetail {
@@ -354,6 +378,8 @@ extern std::string Language;
 extern bool TwoPlayer;
 extern std::string DetailSP;
 extern std::string DetailMP;
+// Draw the wells from cached pictures (the [display] fastdraw setting).
+extern bool FastDraw;
 extern int64_t PerfFrequency;
 extern int32_t FrameCount;
 // The second texture manager, holding the active scenario's textures (the

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Dworpatron_Global.h"
 #include "GamePads.h"
+#include "Menu.h"
 #include "MessageBox.h"
 #include "PadKeys.h"
 #include "PictureArea.h"
@@ -40,15 +41,25 @@ void TGLForm::FormCreate()
 {
     Rng::Randomize();
     Game = new TDworpatron(this);
+    // Whatever a key does may change the menu's picture.
     FWindow->SetHandlers({
         [this](uint16_t key, bool repeated) {
+            // Whatever a key does may change the menu's picture.
+            FMenuRedraw.Invalidate();
             WindowKey(key, repeated);
             Game->KeyDown(key, repeated);
         },
-        [](uint8_t ch) { Game->KeyPress(ch); },
+        [this](uint8_t ch) {
+            FMenuRedraw.Invalidate();
+            Game->KeyPress(ch);
+        },
         [this] { Close(); },
         [] { Game->FocusLost(); },
-        [] { Game->ToggleFullScreen(); },
+        [this] {
+            FMenuRedraw.Invalidate();
+            Game->ToggleFullScreen();
+        },
+        [this] { FMenuRedraw.Invalidate(); },
     });
     Application::Pads().SetHandlers({
         [this](const PadPress& press) {
@@ -76,12 +87,21 @@ bool TGLForm::ApplicationEvents1Idle()
 {
     if (!Game || !Game->FReady)
         return false;
+    const bool menu = Menu && Menu->FVisible;
+    // A menu standing still is not drawn again, unless a screenshot's
+    // notice is still to come and go.
+    if (menu && !FMenuRedraw.Needed(Menu->FScreen) && !FScreenshot.Busy())
+        return false;
     if (TwoPlayer)
         Game->DrawTwoPlayerFrame();
     else
         Game->DrawSinglePlayerFrame();
     // The computer presses its keys between frames, as the keyboard's arrive.
     Opponents::Act(*Game);
+    if (menu)
+        FMenuRedraw.Drawn(Menu->FScreen);
+    else
+        FMenuRedraw.Invalidate();
     ++FrameCount;
     // Between frames, so the writing counts in no frame's time.
     FScreenshot.SavePending();
@@ -96,7 +116,7 @@ void TGLForm::WindowKey(uint16_t key, bool repeated)
         FScreenshot.Request();
 }
 
-void TGLForm::Present()
+void TGLForm::Present(bool paced)
 {
     int width = 0, height = 0;
     FWindow->ClientSize(width, height);
@@ -104,6 +124,10 @@ void TGLForm::Present()
     const TPictureArea area = LetterBox(width, height);
     FScreenshot.Capture(area.X, area.Y, area.Width, area.Height);
     FScreenshot.DrawNotice(area.X, area.Y, area.Width, area.Height);
+    if (paced && !FWindow->SwapSynchronised()) {
+        FPacer.SetRate(FWindow->RefreshRate());
+        FPacer.WaitForTurn();
+    }
     FWindow->SwapBuffers();
 }
 

@@ -136,7 +136,8 @@ void TDworpatron::DrawSinglePlayerScene(const TPictureArea& area)
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     glPushMatrix();
-    DrawPlayground(FPlayground[0], FPair[0], FNextColours[0]);
+    DrawWell(0, {area.X, area.Y, area.Width, area.Height,
+        area.Height > 0 ? static_cast<double>(area.Width) / static_cast<double>(area.Height) : 1.0});
     glPopMatrix();
     glDisable(GL_LIGHTING);
     glPushMatrix();
@@ -247,7 +248,7 @@ void TDworpatron::DrawWellView(int p, int x, int y, int width, int height)
     glLoadIdentity();
     glViewport(x, y, width, height);
     PlaceCamera(1.0);
-    DrawPlayground(FPlayground[p], FPair[p], FNextColours[p]);
+    DrawWell(p, {x, y, width, height, 1.0});
     glDisable(GL_LIGHTING);
     glPushMatrix();
     glTranslatef(-2.5f, 0.0f, 0.0f);

@@ -111,7 +111,9 @@ void TDworpMenu::RenderMenu()
     }
 
     glColor4f(1, 1, 1, 1);
-    PresentFrame();
+    // Paced like the game's frames; the loading screens show at once.
+    if (Game != nullptr && Game->FForm != nullptr)
+        Game->FForm->Present();
 
     if (FScreen == 3 && StarParticles[0] != nullptr) {
         const int64_t frequency = PerfFrequency > 0 ? PerfFrequency : Clock::Frequency();
@@ -270,5 +272,5 @@ void TDworpMenu::SetMenuProjection()
 void TDworpMenu::PresentFrame()
 {
     if (Game != nullptr && Game->FForm != nullptr)
-        Game->FForm->Present();
+        Game->FForm->Present(false);
 }

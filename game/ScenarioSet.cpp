@@ -125,6 +125,8 @@ void TDworpScenarioSet::LoadFromFile(const std::string& FileName)
 
 void TDworpScenarioSet::Generate(bool ShowProgress)
 {
+    static uint32_t generations = 0;
+    Generation = ++generations;
     // Headless games (no GL, no scenario textures) have nothing to build.
     if (!ScenarioTextures) {
         Calls.push_back(std::string("Generate ") + (ShowProgress ? "1" : "0"));

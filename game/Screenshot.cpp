@@ -93,6 +93,8 @@ void TScreenshot::SavePending()
     FNoticeUntil = Clock::Milliseconds() + NoticeMs;
 }
 
+bool TScreenshot::Busy() const { return FRequested || FNoticeUntil > Clock::Milliseconds(); }
+
 void TScreenshot::DrawNotice(int x, int y, int width, int height) const
 {
     const int64_t left = FNoticeUntil - Clock::Milliseconds();

@@ -32,6 +32,8 @@ public:
     void SavePending();
     // "Screenshot saved" (or its failure) for two seconds over the area given.
     void DrawNotice(int x, int y, int width, int height) const;
+    // Whether a picture or the notice still needs frames drawn.
+    bool Busy() const;
 
 private:
     bool FRequested = false;

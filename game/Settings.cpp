@@ -48,5 +48,6 @@ GameSettings ReadGameSettings(const IniFile& ini)
     s.MusicVolume = std::clamp(ini.ReadInteger("audio", "musicvolume", s.MusicVolume), 0, 100);
     s.EffectsVolume = std::clamp(ini.ReadInteger("audio", "effectsvolume", s.EffectsVolume), 0, 100);
     s.PauseOnFocusLoss = ini.ReadBool("game", "pauseonfocusloss", s.PauseOnFocusLoss);
+    s.FastDraw = ini.ReadInteger("display", "fastdraw", 1) != 0;
     return s;
 }

@@ -33,6 +33,7 @@ struct GameSettings {
     int MusicVolume = 80;           // [audio] musicvolume, 0..100
     int EffectsVolume = 80;         // [audio] effectsvolume, 0..100
     bool PauseOnFocusLoss = true;   // [game] pauseonfocusloss
+    bool FastDraw = true; // draw the wells from cached pictures
 };
 
 // Reads every key with its default. A display value or key code outside

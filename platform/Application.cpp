@@ -56,6 +56,10 @@ void Dispatch(const SDL_Event& event)
                 Terminate(0);
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && handlers.focusLost) {
             handlers.focusLost();
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            if (handlers.exposed)
+                handlers.exposed();
         }
         break;
     case SDL_KEYDOWN: {

@@ -96,8 +96,9 @@ void GLWindow::CreateRenderingContext()
         throw DworpError(std::string("Could not create the OpenGL rendering context: ") + SDL_GetError());
     if (SDL_GL_MakeCurrent(window_, context_) != 0)
         throw DworpError(std::string("Could not activate the OpenGL rendering context: ") + SDL_GetError());
-    // Frames run back to back and time themselves; no waiting for the vertical blank.
+    // No waiting for the vertical blank: the main loop paces the frames.
     SDL_GL_SetSwapInterval(0);
+    swapInterval_ = SDL_GL_GetSwapInterval();
 }
 
 void GLWindow::MakeNoContextCurrent() { SDL_GL_MakeCurrent(window_, nullptr); }
@@ -117,7 +118,13 @@ void GLWindow::SwapBuffers()
     SDL_GL_SwapWindow(window_);
 }
 
-bool GLWindow::SetSwapInterval(bool vsync) { return SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0; }
+bool GLWindow::SetSwapInterval(bool vsync)
+{
+    const bool done = SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0;
+    // What the driver really does decides whether frames must be paced.
+    swapInterval_ = SDL_GL_GetSwapInterval();
+    return done;
+}
 
 bool GLWindow::SetDesktopFullScreen(bool on)
 {
@@ -144,6 +151,15 @@ bool GLWindow::SetDesktopFullScreen(bool on)
 }
 
 bool GLWindow::IsFullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+int GLWindow::RefreshRate() const
+{
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return 0;
+    return mode.refresh_rate;
+}
 
 GLWindow::ModeChange GLWindow::ChangeToFullScreen(uint16_t width, uint16_t height, uint16_t depth, uint16_t frequency)
 {

@@ -25,6 +25,7 @@ public:
         std::function<void()> close;           // the window manager asks to close
         std::function<void()> focusLost;       // the keyboard went to another window
         std::function<void()> toggleFullScreen; // F11 or Alt+Enter; not passed on as keys
+        std::function<void()> exposed;         // the window's picture was lost or resized
     };
 
     // The class the desktop matches the window with its menu entry; set before the first window.
@@ -67,6 +68,10 @@ public:
     // Called with the finished picture still in the back buffer, right
     // before each swap; the tests read pictures there.
     void SetBeforeSwap(std::function<void()> beforeSwap) { beforeSwap_ = std::move(beforeSwap); }
+    // Whether the buffer swap waits for the display's vertical blank.
+    bool SwapSynchronised() const { return swapInterval_ != 0; }
+    // The refresh rate of the window's display in hertz; 0 when unknown.
+    int RefreshRate() const;
 
     // Result of a display-mode change, named after the platform's answers.
     enum class ModeChange { Successful, Failed, BadMode };
@@ -81,6 +86,7 @@ public:
 private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    int swapInterval_ = 0;
     std::string caption_;
     Handlers handlers_;
     // The window's place before full screen.

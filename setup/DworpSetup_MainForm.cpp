@@ -93,6 +93,10 @@ const char* const DetailsHint[] = {
     "therefore will give a better performance. Especially in two",
     "player games, setting the dworp details to low will give a",
     "good performance boost.",
+    "Fast drawing draws the scenery and each kind of dworp once",
+    "and reuses the pictures, which keeps the game smooth even",
+    "without 3D hardware. Switch it off to draw every model in",
+    "every frame.",
 };
 const char* const LanguageHint[] = {
     "Use this control to set the language you want to see in",
@@ -274,6 +278,9 @@ QWidget* TMainForm::BuildDetailsBox()
     grid->addWidget(ComboDworpDetailsSP, 0, 1);
     grid->addWidget(new QLabel("Two players : "), 1, 0);
     grid->addWidget(ComboDworpDetailsTP, 1, 1);
+    CheckFastDraw = new QCheckBox("Fast drawing");
+    CheckFastDraw->setObjectName("CheckFastDraw");
+    grid->addWidget(CheckFastDraw, 2, 0, 1, 2);
     grid->addWidget(InfoPicture("Image4", DetailsHint), 0, 2);
     grid->setColumnStretch(1, 1);
     return box;
@@ -381,6 +388,7 @@ void TMainForm::ReadSettings()
         ComboDworpDetailsSP->setCurrentIndex(detailSP);
     if (detailMP == 0 || detailMP == 1)
         ComboDworpDetailsTP->setCurrentIndex(detailMP);
+    CheckFastDraw->setChecked(ini.ReadInteger("display", "fastdraw", 1) != 0);
 
     // Anything but a known value is a person, as the game reads it.
     const QString opponent = QString::fromStdString(ini.ReadString("player2", "opponent", "person"));
@@ -443,6 +451,7 @@ bool TMainForm::WriteSettings()
     ini.WriteString("player2", "opponent", OpponentChoices[opponent].value);
     ini.WriteInteger("display", "dworpdetail_sp", ComboDworpDetailsSP->currentIndex());
     ini.WriteInteger("display", "dworpdetail_mp", ComboDworpDetailsTP->currentIndex());
+    ini.WriteInteger("display", "fastdraw", CheckFastDraw->isChecked() ? 1 : 0);
     ini.WriteString("game", "language", Language->currentText().toStdString());
     ini.WriteInteger("display", "vsync", CheckVsync->isChecked() ? 1 : 0);
     ini.WriteInteger("display", "desktopfullscreen", CheckDesktopFullScreen->isChecked() ? 1 : 0);

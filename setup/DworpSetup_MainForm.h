@@ -41,6 +41,7 @@ public:
     QComboBox* DisplayModes = nullptr;
     QComboBox* ComboDworpDetailsSP = nullptr;
     QComboBox* ComboDworpDetailsTP = nullptr;
+    QCheckBox* CheckFastDraw = nullptr; // [display] fastdraw
     QComboBox* Language = nullptr;
     QComboBox* ComboOpponent = nullptr; // who plays player 2's side of a match
     std::array<QPushButton*, ActionCount> ActionButtons{}; // BitBtn1..10 in action order

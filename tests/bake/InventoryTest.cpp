@@ -313,7 +313,7 @@ TEST(BakeTest, StoryLevelsRiseThroughEveryLook)
 }
 
 // The build's tree and a fresh one are the same byte for byte, apart from the
-// high score files a player may have written since.
+// high score files a player may have written since and the recorded games.
 TEST(BakeTest, SameTreeOnEveryRun)
 {
     const fs::path built = DWORP_BUILT_DATA;
@@ -323,7 +323,7 @@ TEST(BakeTest, SameTreeOnEveryRun)
         if (e.is_regular_file())
             fresh.insert(fs::relative(e.path(), BakedTree::dir).string());
     for (const auto& e : fs::recursive_directory_iterator(built))
-        if (e.is_regular_file())
+        if (e.is_regular_file() && fs::relative(e.path(), built).begin()->string() != "replays")
             old.insert(fs::relative(e.path(), built).string());
     EXPECT_EQ(fresh, old);
     for (const std::string& file : fresh) {

@@ -62,13 +62,15 @@ PY
 }
 
 # wait_log TEXT: waits until the log holds TEXT.
-wait_log() {
+# wait_in FILE TEXT: waits until the file holds the text.
+wait_in() {
   for _ in $(seq 1 300); do
-    grep -qF -- "$1" "$log" 2>/dev/null && return 0
+    grep -qF -- "$2" "$1" 2>/dev/null && return 0
     sleep 0.1
   done
   return 1
 }
+wait_log() { wait_in "$log" "$1"; }
 
 same_bytes() { cmp -s "$1" "$2"; }
 
@@ -147,7 +149,8 @@ pid=$!
 id=$(wait_window "$pid") || { fail "window appears without scenarios"; finish; }
 error='TDworpatron->Create->There were no scenarios found!Please reinstall the game!'
 check "no-scenarios error logged" wait_log "$error"
-check "no-scenarios error shown" grep -qF -- "$error" "$scratch/stderr"
+# The log line comes first; the message follows it.
+check "no-scenarios error shown" wait_in "$scratch/stderr" "$error"
 no_frames() { sleep 2; ! xdotool getwindowname "$id" | grep -Eq '^[0-9]+fps$'; }
 check "no frame drawn" no_frames
 check "start-up not finished" bash -c "! grep -qF 'Startup finished' '$log'"

@@ -23,13 +23,14 @@ TEST(SettingsTest, MissingFileGivesTheGameDefaults)
     EXPECT_EQ(s.Language, "english");
     EXPECT_EQ(s.DetailSP, "high");
     EXPECT_EQ(s.DetailMP, "high");
+    EXPECT_TRUE(s.FastDraw);
 }
 
 TEST(SettingsTest, ReadsEveryKey)
 {
     const GameSettings s = ReadGameSettings(IniFile::FromText(
         "[DISPLAY]\r\nwidth=640\r\nheight=0x1E0\r\nbpp=16\r\nfreq=75\r\nfullscreen=2\r\ndworpdetail_sp=2\r\n"
-        "dworpdetail_mp=1\r\n[audio]\r\nmusic=1\r\n[player1]\r\nkeyleft=65\r\nkeyleftN=Key : \"A\"\r\n"
+        "dworpdetail_mp=1\r\nfastdraw=0\r\n[audio]\r\nmusic=1\r\n[player1]\r\nkeyleft=65\r\nkeyleftN=Key : \"A\"\r\n"
         "[player2]\r\nkeyinstadrop=32\r\n[game]\r\nlanguage=Deutsch"));
     EXPECT_EQ(s.Width, 640);
     EXPECT_EQ(s.Height, 480);
@@ -43,17 +44,20 @@ TEST(SettingsTest, ReadsEveryKey)
     EXPECT_EQ(s.Language, "Deutsch");
     EXPECT_EQ(s.DetailSP, "low");
     EXPECT_EQ(s.DetailMP, "low");
+    EXPECT_FALSE(s.FastDraw);
 }
 
 TEST(SettingsTest, GarbageValuesFallBackToDefaults)
 {
     const GameSettings s = ReadGameSettings(IniFile::FromText(
-        "[display]\nwidth=wide\nheight=99999999999\nbpp=\nfullscreen=yes\ndworpdetail_sp=low\n[player1]\nkeyleft=3.5\n"));
+        "[display]\nwidth=wide\nheight=99999999999\nbpp=\nfullscreen=yes\ndworpdetail_sp=low\nfastdraw=no\n"
+        "[player1]\nkeyleft=3.5\n"));
     EXPECT_EQ(s.Width, 800);
     EXPECT_EQ(s.Height, 600);
     EXPECT_EQ(s.Bpp, 32);
     EXPECT_FALSE(s.FullScreen);
     EXPECT_EQ(s.DetailSP, "high");
+    EXPECT_TRUE(s.FastDraw);
     EXPECT_EQ(s.Keys[0].Left, 37);
 }
 

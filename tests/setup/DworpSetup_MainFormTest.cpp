@@ -42,6 +42,8 @@ TEST_F(MainFormTest, MissingFileShowsTheDefaultsAndOkWritesThemForTheGame)
     EXPECT_EQ(game.Keys[1].Rotate, 87);
     EXPECT_EQ(game.Language, "English");
     EXPECT_EQ(game.DetailSP, "high");
+    EXPECT_TRUE(form.CheckFastDraw->isChecked());
+    EXPECT_TRUE(game.FastDraw);
     EXPECT_EQ(Ini().Find("player2", "keyinstadropN"), std::optional<std::string>(""))
         << "the file keeps what it had: the shown name is not stored";
     EXPECT_TRUE(game.Vsync);
@@ -232,6 +234,31 @@ TEST_P(DetailTest, SelectsTheEntryWithThatIndexOrNone)
     EXPECT_EQ(Ini().Find("display", "dworpdetail_sp"), std::optional<std::string>("0"));
 }
 
+class FastDrawTest : public testing::TestWithParam<ListValueCase>, public SetupFixture {};
+
+TEST_P(FastDrawTest, CheckBoxShowsTheStoredValueAndWritesWhatTheGameReads)
+{
+    const ListValueCase& c = GetParam();
+    WriteSettings(std::string("[display]\n") + c.stored);
+    TMainForm& form = Open();
+    EXPECT_EQ(form.CheckFastDraw->isChecked(), c.selected == 1);
+    form.Button1->click();
+    EXPECT_EQ(Ini().Find("display", "fastdraw"), std::optional<std::string>(c.written));
+    EXPECT_EQ(GameView().FastDraw, c.selected == 1);
+
+    // Unticked in the dialog, the game draws every model.
+    WriteSettings(std::string("[display]\n") + c.stored);
+    TMainForm& again = Open();
+    again.CheckFastDraw->setChecked(false);
+    again.Button1->click();
+    EXPECT_FALSE(GameView().FastDraw);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, FastDrawTest,
+    testing::Values(ListValueCase{"", 1, "1"}, ListValueCase{"fastdraw=0\n", 0, "0"},
+        ListValueCase{"fastdraw=1\n", 1, "1"}, ListValueCase{"fastdraw=7\n", 1, "1"},
+        ListValueCase{"fastdraw=off\n", 1, "1"}));
+
 INSTANTIATE_TEST_SUITE_P(Values, DetailTest,
     testing::Values(ListValueCase{"2", -1, "-1"}, ListValueCase{"1", 1, "1"}, ListValueCase{"0", 0, "0"},
         ListValueCase{"-1", -1, "-1"}, ListValueCase{"low", 0, "0"}));
@@ -264,6 +291,7 @@ TEST_F(MainFormTest, OkRewritesOnlyItsOwnKeysAndKeepsEverythingElse)
         "freq=60\r\n"
         "dworpdetail_sp=0\r\n"
         "dworpdetail_mp=0\r\n"
+        "fastdraw=1\r\n"
         "vsync=1\r\n"
         "desktopfullscreen=0\r\n"
         "\r\n"

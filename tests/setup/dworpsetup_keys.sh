@@ -36,8 +36,9 @@ timeout 30 bash -c "while xdotool search --onlyvisible --name '^Set Key' >/dev/n
 # No window manager hands the focus back when the capture dialog goes away.
 xdotool windowfocus --sync "$win"
 # From that button on to "OK": nine action buttons, the list of who plays
-# player 2, three lists, three check boxes, two sliders.
-for _ in $(seq 19); do xdotool key Tab; done
+# player 2, three lists, the fast-drawing box, three check boxes, two
+# sliders.
+for _ in $(seq 20); do xdotool key Tab; done
 xdotool key space
 if ! timeout 30 tail --pid="$pid" -f /dev/null; then
   echo "the dialog did not close on OK"
@@ -49,7 +50,7 @@ cat "$work/dworp.ini"
 fail=0
 # Xvfb offers its screen size at depth 24, which the game asks for as 32 bits.
 size="$(xdpyinfo | awk '/dimensions:/ && !seen { print $2; seen = 1 }')"
-for line in "width=${size%x*}" "height=${size#*x}" 'bpp=32' '; mine' 'fullscreen=1' 'music=1' 'keyleft=27' 'keyleftN=Key : "Esc"' 'keyright=39' 'language=English'; do
+for line in "width=${size%x*}" "height=${size#*x}" 'bpp=32' '; mine' 'fullscreen=1' 'music=1' 'keyleft=27' 'keyleftN=Key : "Esc"' 'keyright=39' 'language=English' 'fastdraw=1'; do
   grep -qxF "$line" "$work/dworp.ini" || { echo "missing: $line"; fail=1; }
 done
 
