@@ -227,6 +227,7 @@ void TDworpatron::ApplySettings(const GameSettings& settings)
     Language = settings.Language;
     DetailSP = settings.DetailSP;
     DetailMP = settings.DetailMP;
+    FOnlineSettings = settings.Online;
 }
 
 void TDworpatron::SetFullScreen(uint16_t width, uint16_t height, uint16_t depth, uint16_t frequency)

@@ -1,6 +1,7 @@
 #include "Dworpatron_MainForm.h"
 
 #include "Application.h"
+#include "Clock.h"
 #include "Dworpatron_Global.h"
 #include "MessageBox.h"
 #include "Random.h"
@@ -35,7 +36,11 @@ void TGLForm::FormCreate()
     Rng::Randomize();
     Game = new TDworpatron(this);
     FWindow->SetHandlers({
-        [](uint16_t key, bool repeated) { Game->KeyDown(key, repeated); },
+        [](uint16_t key, bool repeated) {
+            // An online match sees its keys first (the Escape question).
+            if (!(Game->FOnline && Game->FReady && Game->FOnline->KeyDown(key, repeated)))
+                Game->KeyDown(key, repeated);
+        },
         [](uint8_t ch) { Game->KeyPress(ch); },
         [this] { Close(); },
     });
@@ -52,6 +57,9 @@ bool TGLForm::ApplicationEvents1Idle()
 {
     if (!Game || !Game->FReady)
         return false;
+    // What arrived from an online opponent goes in between frames.
+    if (Game->FOnline)
+        Game->FOnline->Poll(Clock::Milliseconds());
     if (TwoPlayer)
         Game->DrawTwoPlayerFrame();
     else

@@ -4,24 +4,8 @@
 
 #include "HighScores.h"
 #include "Menu.h"
+#include "NameCharacters.h"
 #include "VirtualKeys.h"
-
-namespace {
-
-constexpr size_t MaxNameLength = 15;
-
-bool IsNameCharacter(uint8_t ch)
-{
-    // Windows-1252 umlauts: Ä Ö Ü ä ö ü.
-    switch (ch) {
-    case 196: case 214: case 220: case 228: case 246: case 252:
-        return true;
-    default:
-        return ch == ' ' || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-    }
-}
-
-} // namespace
 
 void TDworpatron::KeyDown(uint16_t key, bool repeated)
 {
@@ -50,6 +34,8 @@ void TDworpatron::KeyDown(uint16_t key, bool repeated)
     }
     // Every binding is tested on its own: a key bound twice does both.
     for (int p = 0; p < 2; ++p) {
+        if (IsRemote(p))
+            continue;
         const TPlayerKeys& keys = PlayerKeys[p];
         if (key == keys.Left)
             MovePair(-1, 0, FPair[p], FPlayground[p]);
@@ -71,6 +57,10 @@ void TDworpatron::KeyDown(uint16_t key, bool repeated)
 
 void TDworpatron::KeyPress(uint8_t ch)
 {
+    if (Menu->FVisible && Menu->FScreen == AddressPage) {
+        Menu->TypeAddressCharacter(ch);
+        return;
+    }
     if (IsNameCharacter(ch) && NameText.size() < MaxNameLength)
         NameText += static_cast<char>(ch);
     if (ch == VirtualKeys::Back && !NameText.empty())

@@ -2,7 +2,9 @@
 
 #include "Application.h"
 #include "Dworpatron_Global.h"
+#include "GamePaths.h"
 #include "HighScores.h"
+#include "NetAddress.h"
 #include "RuleMath.h"
 #include "VirtualKeys.h"
 
@@ -16,6 +18,8 @@ constexpr int LastMainItem = 5;
 constexpr int LastNewGameItem = 4;
 constexpr int DifficultyCount = 3;
 constexpr int StartLevelCount = 6;
+// Enough for a host name with its port on one line of the address page.
+constexpr size_t MaxAddressLength = 40;
 
 // "continue" is only listed while a game can be continued.
 int FirstMainItem() { return GameInProgress ? 0 : 1; }
@@ -52,6 +56,10 @@ void TDworpMenu::Show(int32_t screen, bool escapedFromPlay)
 
 void TDworpMenu::HandleKey(uint16_t key, bool repeated)
 {
+    if (FScreen >= AddressPage) {
+        HandleOnlineKey(key, repeated);
+        return;
+    }
     if (FScreen == 0) {
         switch (key) {
         case Vk::Return:
@@ -151,6 +159,78 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
 
     if (FScreen == 3 && key == Vk::Return)
         LeaveStoryEnd(repeated);
+}
+
+void TDworpMenu::HandleOnlineKey(uint16_t key, bool repeated)
+{
+    // The Enter that opened a page, still held, must not act on it.
+    if (repeated)
+        return;
+    if (FScreen == AddressPage) {
+        std::string host;
+        uint16_t port = 0;
+        if (key == Vk::Escape) {
+            FScreen = 1;
+        } else if (key == Vk::Return && NetAddress::ParseHostAndPort(FAddressText, Game->FOnlineSettings.Port, host, port)) {
+            Game->FOnlineSettings.Address = FAddressText;
+            if (!Game->Headless())
+                SaveOnlineAddress(GamePaths::SettingsFile(), FAddressText);
+            StartOnlineJoin(FAddressText);
+        }
+    } else if (FScreen == WaitingPage) {
+        if (key == Vk::Escape) {
+            if (Game->FOnline)
+                Game->FOnline->Leave();
+            FScreen = 1;
+        }
+    } else if (FScreen == NoticePage) {
+        if (key == Vk::Return || key == Vk::Escape) {
+            FNotice = OnlineNotice::None;
+            FScreen = 0;
+        }
+    }
+}
+
+void TDworpMenu::StartOnlineHost(const std::string& bindAddress, uint16_t port)
+{
+    FVisible = true;
+    FScreen = WaitingPage;
+    FOnlineHosting = true;
+    FOnlineTarget = std::to_string(port);
+    if (Game->FOnline)
+        Game->FOnline->Host(bindAddress, port);
+}
+
+void TDworpMenu::StartOnlineJoin(const std::string& address)
+{
+    FVisible = true;
+    FScreen = WaitingPage;
+    FOnlineHosting = false;
+    FOnlineTarget = address;
+    if (Game->FOnline)
+        Game->FOnline->Join(address);
+}
+
+void TDworpMenu::OpenAddressPage()
+{
+    FVisible = true;
+    FScreen = AddressPage;
+    FAddressText = Game->FOnlineSettings.Address.substr(0, MaxAddressLength);
+}
+
+void TDworpMenu::ShowNotice(OnlineNotice notice)
+{
+    FVisible = true;
+    FScreen = NoticePage;
+    FNotice = notice;
+}
+
+void TDworpMenu::TypeAddressCharacter(uint8_t ch)
+{
+    if (NetAddress::IsAddressCharacter(ch) && FAddressText.size() < MaxAddressLength)
+        FAddressText += static_cast<char>(ch);
+    if (ch == Vk::Back && !FAddressText.empty())
+        FAddressText.pop_back();
 }
 
 void TDworpMenu::LeaveStoryEnd(bool repeated)

@@ -4,7 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "Online.h"
 #include "glMath.h"
+
+// The online pages after the four given ones: the address to join, the
+// wait for the other side, and a notice of why a match did not start or ended.
+constexpr int32_t AddressPage = 4;
+constexpr int32_t WaitingPage = 5;
+constexpr int32_t NoticePage = 6;
 
 // The game's menu: four full-screen pages drawn over the title picture in a
 // virtual screen of 1024 x 768 units, driven by the arrow keys, Enter and
@@ -22,6 +29,12 @@ public:
     // The story-end page was opened by a run that really finished, not by
     // the "E" key.
     bool FStoryFinished = false;
+    // The online pages: whether the waiting page waits for an opponent (or
+    // for the host), what it waits on, the address typed and the notice shown.
+    bool FOnlineHosting = false;
+    std::string FOnlineTarget;
+    std::string FAddressText;
+    OnlineNotice FNotice = OnlineNotice::None;
 
     // One complete menu frame, presented.
     void RenderMenu();
@@ -37,6 +50,19 @@ public:
     void DrawNewGameMenu();
     void DrawHighScores();
     void DrawStoryEnd();
+    void DrawAddressPage();
+    void DrawWaitingPage();
+    void DrawNoticePage();
+
+    // Opens the waiting page and asks the network to listen (bindAddress ""
+    // for every interface) or to connect. Without a network nothing happens.
+    void StartOnlineHost(const std::string& bindAddress, uint16_t port);
+    void StartOnlineJoin(const std::string& address);
+    // Opens the address page with the address last joined.
+    void OpenAddressPage();
+    void ShowNotice(OnlineNotice notice);
+    // A character typed on the address page: address characters and backspace.
+    void TypeAddressCharacter(uint8_t ch);
 
     // A band centred on the line y = Y that brightens towards its edges.
     static void DrawHighlightBar(float y, float height, float width, float x, float z);
@@ -52,6 +78,7 @@ public:
 private:
     // Enter on the story-end page.
     void LeaveStoryEnd(bool repeated);
+    void HandleOnlineKey(uint16_t key, bool repeated);
     // The 1024 x 768 virtual screen, (0, 0) top-left, y downwards.
     static void SetMenuProjection();
     // The common background of the loading and story level screens.

@@ -96,6 +96,15 @@ void TDworpMenu::RenderMenu()
     case 3:
         DrawStoryEnd();
         break;
+    case AddressPage:
+        DrawAddressPage();
+        break;
+    case WaitingPage:
+        DrawWaitingPage();
+        break;
+    case NoticePage:
+        DrawNoticePage();
+        break;
     default:
         break;
     }

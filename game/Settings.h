@@ -13,6 +13,14 @@ struct TPlayerKeys {
     uint16_t InstaDrop;
 };
 
+// [online]: the port a hosted match listens on, the address last joined
+// and the name shown to the opponent.
+struct OnlineSettings {
+    uint16_t Port = 7117;
+    std::string Address;
+    std::string Name;
+};
+
 // The game's view of dworp.ini.
 struct GameSettings {
     uint16_t Width = 800;
@@ -25,8 +33,13 @@ struct GameSettings {
     std::string Language = "english";
     std::string DetailSP = "high";
     std::string DetailMP = "high";
+    OnlineSettings Online;
 };
 
 // Reads every key with its default. A display value or key code outside
 // 0..65535 throws RangeError naming the key.
 GameSettings ReadGameSettings(const IniFile& ini);
+
+// Keeps the address a player joined for the next time; false when the file
+// cannot be written.
+bool SaveOnlineAddress(const std::string& settingsFile, const std::string& address);

@@ -1,6 +1,10 @@
 #include "Application.h"
+#include "Dworpatron_Global.h"
 #include "Dworpatron_MainForm.h"
+#include "Menu.h"
 #include "MessageBox.h"
+#include "OnlineArguments.h"
+#include "OnlineMatch.h"
 
 #include <exception>
 
@@ -8,8 +12,21 @@ int main(int argc, char** argv)
 {
     Application::SetTitle("Dworpatron");
     Application::SetArguments(argc, argv);
+    OnlineArguments::Request request;
+    std::string error;
+    if (!OnlineArguments::Read(Application::Arguments(), NetProtocol::DefaultPort, request, error)) {
+        MessageBox::Show(Application::Title(), error, MessageBox::Kind::Error);
+        return 2;
+    }
     try {
         TGLForm form;
+        // The online match lives beside the game and goes before it.
+        TOnlineMatch online(*Game);
+        Game->FOnline = &online;
+        if (request.mode == OnlineArguments::Request::Mode::Host)
+            online.WhenReady([request] { Menu->StartOnlineHost(request.bindAddress, request.port); });
+        else if (request.mode == OnlineArguments::Request::Mode::Join)
+            online.WhenReady([request] { Menu->StartOnlineJoin(request.address); });
         Application::SetIdleHandler([&form] { return form.ApplicationEvents1Idle(); });
         form.Show();
         return Application::Run();

@@ -6,6 +6,8 @@
 #include "FileSystem.h"
 #include "IniFile.h"
 #include "Menu.h"
+#include "NetAddress.h"
+#include "OnlineMatch.h"
 #include "Random.h"
 #include "ScenarioSet.h"
 #include "Services.h"
@@ -18,6 +20,7 @@
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace Sim {
@@ -27,6 +30,8 @@ constexpr int Malformed = 2;
 constexpr int Refused = 1;
 constexpr double GravityIntervalMs = 125.0;
 constexpr char FieldLetters[] = ".RGBPYK";
+// Real time a match may take to come together before the script gives up.
+constexpr auto MatchWaitLimit = std::chrono::seconds(30);
 
 // The words of one script line, with the line number for messages.
 class Words {
@@ -152,6 +157,8 @@ Runner::Runner()
 
 Runner::~Runner()
 {
+    // The last messages (the answer to a top-out) go out before the goodbye.
+    online_.reset();
     ::Game = nullptr;
     game_.reset();
     DestroyServices();
@@ -180,6 +187,8 @@ void Runner::Run(std::istream& script, std::ostream& out)
 void Runner::Frames(long count)
 {
     for (long i = 0; i < count; ++i) {
+        if (online_)
+            online_->Poll(static_cast<int64_t>(clockMs_));
         if (TwoPlayer)
             game_->RunTwoPlayerFrameRules(frameTime_);
         else
@@ -293,24 +302,19 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
                 g.GravityTimerTick();
         } else if (command == "run") {
             w.ExpectCount(2, 2);
-            const double end = clockMs_ + static_cast<double>(w.Integer(1, 0, 100000000));
-            const double frameMs = frameTime_ * 10.0;
-            if (!(frameMs > 0.0))
+            if (!(frameTime_ > 0.0f))
                 w.Fail("'run' needs a frame time above 0");
-            // Timers fire between frames; one that is overdue fires once.
-            while (clockMs_ < end) {
-                if (clockMs_ >= gravityDueMs_) {
-                    g.GravityTimerTick();
-                    gravityDueMs_ = clockMs_ + GravityIntervalMs;
-                }
-                Frames(1);
-                clockMs_ += frameMs;
-            }
+            RunUntil(clockMs_ + static_cast<double>(w.Integer(1, 0, 100000000)), {});
+        } else if (command == "net") {
+            Net(line, lineNumber, out);
         } else if (command == "key") {
             w.ExpectCount(2, 3);
             if (w.Count() == 3 && w[2] != "repeat")
                 w.Fail("'key' takes a code and optionally 'repeat'");
-            g.KeyDown(static_cast<uint16_t>(w.Integer(1, 0, 65535)), w.Count() == 3);
+            const auto key = static_cast<uint16_t>(w.Integer(1, 0, 65535));
+            // As in the game, an online match sees the keys first.
+            if (!(g.FOnline && g.FOnline->KeyDown(key, w.Count() == 3)))
+                g.KeyDown(key, w.Count() == 3);
         } else if (command == "char") {
             w.ExpectCount(2, 2);
             g.KeyPress(static_cast<uint8_t>(w.Integer(1, 0, 255)));
@@ -325,6 +329,111 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
     } catch (const std::exception& error) {
         throw ScriptError(lineNumber, error.what(), Refused);
     }
+}
+
+void Runner::RunUntil(double end, const std::function<bool()>& done)
+{
+    const double frameMs = frameTime_ * 10.0;
+    const bool paced = online_ && online_->GetPhase() != TOnlineMatch::Phase::Idle;
+    // Timers fire between frames; one that is overdue fires once.
+    while (clockMs_ < end && !(done && done())) {
+        if (clockMs_ >= gravityDueMs_) {
+            game_->GravityTimerTick();
+            gravityDueMs_ = clockMs_ + GravityIntervalMs;
+        }
+        Frames(1);
+        clockMs_ += frameMs;
+        // The other side plays in real time; this one keeps up, never ahead.
+        if (paced)
+            std::this_thread::sleep_until(wallStart_ + std::chrono::microseconds(static_cast<int64_t>((clockMs_ - clockAtStart_) * 1000.0)));
+    }
+}
+
+void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
+{
+    const Words w(line, lineNumber);
+    if (w.Count() < 2)
+        w.Fail("'net' needs host, join, wait or hello");
+    const std::string& what = w[1];
+    if (!online_) {
+        online_ = std::make_unique<TOnlineMatch>(*game_);
+        game_->FOnline = online_.get();
+    }
+    if (what == "hello") {
+        // Claims another version, to see a mismatch refused.
+        w.ExpectCount(4, 4);
+        NetProtocol::Hello hello;
+        hello.Version = w[2].substr(0, NetProtocol::MaxVersionLength);
+        hello.Protocol = static_cast<uint16_t>(w.Integer(3, 0, 65535));
+        online_.reset();
+        online_ = std::make_unique<TOnlineMatch>(*game_, hello);
+        game_->FOnline = online_.get();
+    } else if (what == "host") {
+        w.ExpectCount(3, 5);
+        if (w.Count() == 4)
+            w.Fail("'net host' takes a port and optionally a start level and a difficulty");
+        const auto port = static_cast<uint16_t>(w.Integer(2, 0, 65535));
+        Menu->FStartLevel = static_cast<int8_t>(w.Integer(3, 0, 5, 0));
+        Menu->FDifficulty = static_cast<int8_t>(w.Integer(4, 0, 2, 0));
+        // Tests talk to the loopback interface only.
+        Menu->StartOnlineHost("127.0.0.1", port);
+        out << "{\"listening\":" << online_->LocalPort() << "}\n" << std::flush;
+        WaitForMatch(lineNumber);
+    } else if (what == "join") {
+        w.ExpectCount(3, 3);
+        std::string host;
+        uint16_t port = 0;
+        if (!NetAddress::ParseHostAndPort(w[2], NetProtocol::DefaultPort, host, port))
+            w.Fail("'" + w[2] + "' is not HOST[:PORT]");
+        Menu->StartOnlineJoin(w[2]);
+        WaitForMatch(lineNumber);
+    } else if (what == "wait") {
+        // Plays on until both sides know who lost, or the match ends otherwise.
+        w.ExpectCount(3, 3);
+        if (!(frameTime_ > 0.0f))
+            w.Fail("'net wait' needs a frame time above 0");
+        const double end = clockMs_ + static_cast<double>(w.Integer(2, 0, 100000000));
+        RunUntil(end, [this] {
+            return online_->GetPhase() != TOnlineMatch::Phase::Playing || (GameOver && game_->FOnlineView.ResultKnown);
+        });
+    } else {
+        w.Fail("unknown net command '" + what + "'");
+    }
+}
+
+void Runner::WaitForMatch(int lineNumber)
+{
+    const auto deadline = std::chrono::steady_clock::now() + MatchWaitLimit;
+    while (online_->GetPhase() == TOnlineMatch::Phase::Waiting && std::chrono::steady_clock::now() < deadline) {
+        online_->Poll(static_cast<int64_t>(clockMs_));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (online_->GetPhase() != TOnlineMatch::Phase::Playing)
+        throw ScriptError(lineNumber,
+            std::string("no match: ") + TNetSession::ReasonText(online_->LastCloseReason()), Refused);
+    wallStart_ = std::chrono::steady_clock::now();
+    clockAtStart_ = clockMs_;
+}
+
+std::string Runner::NetJson() const
+{
+    if (!online_)
+        return "null";
+    static const char* const phases[] = {"idle", "waiting", "playing", "closing"};
+    const TOnlineMatch::Stats& s = online_->GetStats();
+    const TOnlineView& view = game_->FOnlineView;
+    std::ostringstream j;
+    j << "{\"role\":\"" << (online_->IsHost() ? "host" : "join") << "\",\"phase\":\""
+      << phases[static_cast<int>(online_->GetPhase())] << "\",\"black_sent\":" << s.blackSent
+      << ",\"black_placed\":" << s.blackPlaced << ",\"snapshots_sent\":" << s.snapshotsSent
+      << ",\"snapshots_applied\":" << s.snapshotsApplied << ",\"rejected\":" << s.rejected
+      << ",\"malformed\":" << online_->Malformed() << ",\"refused\":" << online_->Refused()
+      << ",\"result\":\"" << (view.ResultKnown ? (Loser == 0 ? "lose" : "win") : "") << "\""
+      << ",\"leave_asked\":" << JsonBool(view.LeaveAsked)
+      << ",\"reason\":" << JsonString(TNetSession::ReasonText(online_->LastCloseReason()))
+      << ",\"notice\":" << static_cast<int>(Menu->FNotice) << ",\"names\":[" << JsonString(view.Names[0]) << ','
+      << JsonString(view.Names[1]) << "]}";
+    return j.str();
 }
 
 std::string Runner::StateJson()
@@ -354,7 +463,7 @@ std::string Runner::StateJson()
       << ",\"banner\":" << JsonNumber(g.FBannerFade) << ",\"banner_texture\":" << JsonString(g.FBannerTexture)
       << ",\"end_time\":" << JsonNumber(g.FEndTime)
       << ",\"menu\":{\"visible\":" << JsonBool(Menu->FVisible) << ",\"screen\":" << Menu->FScreen
-      << ",\"main_item\":" << Menu->FMainItem
+      << ",\"main_item\":" << Menu->FMainItem << ",\"address\":" << JsonString(Menu->FAddressText)
       << ",\"story_entry_qualifies\":" << JsonBool(Menu->FStoryEntryQualifies) << '}'
       << ",\"story\":{\"active\":" << JsonBool(g.FStory.Active) << ",\"level_done\":" << JsonBool(g.FStory.LevelDone)
       << ",\"fade\":" << JsonNumber(g.FStory.FadeAlpha) << ",\"left\":" << g.FStory.DworpsLeft << ",\"goal\":" << g.FStory.DworpsGoal
@@ -369,7 +478,7 @@ std::string Runner::StateJson()
     for (size_t i = 0; i < sounds_.size(); ++i)
         j << (i ? "," : "") << JsonString(sounds_[i]);
     sounds_.clear();
-    j << "]}";
+    j << "],\"net\":" << NetJson() << '}';
     return j.str();
 }
 

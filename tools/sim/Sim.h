@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
@@ -7,6 +9,7 @@
 #include <vector>
 
 class TDworpatron;
+class TOnlineMatch;
 
 namespace Sim {
 
@@ -40,9 +43,20 @@ public:
 
 private:
     void Frames(long count);
+    // Frames with the gravity timer until `end` ms of game time, or until
+    // `done` says so; during an online match kept to the wall clock.
+    void RunUntil(double end, const std::function<bool()>& done);
     void AddScenarioSet(const std::string& name);
+    // The "net" commands of an online match over the loopback interface.
+    void Net(const std::string& line, int lineNumber, std::ostream& out);
+    // Polls between real-time pauses until the match starts; throws when it does not.
+    void WaitForMatch(int lineNumber);
+    std::string NetJson() const;
 
     std::unique_ptr<TDworpatron> game_;
+    std::unique_ptr<TOnlineMatch> online_;
+    std::chrono::steady_clock::time_point wallStart_;
+    double clockAtStart_ = 0.0;
     std::vector<std::string> sounds_; // samples played since the last print
     float frameTime_ = 1.6f;
     double clockMs_ = 0.0;
