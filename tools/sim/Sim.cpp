@@ -304,7 +304,7 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
             w.ExpectCount(2, 2);
             if (!(frameTime_ > 0.0f))
                 w.Fail("'run' needs a frame time above 0");
-            RunUntil(clockMs_ + static_cast<double>(w.Integer(1, 0, 100000000)), {});
+            RunUntil(clockMs_ + static_cast<double>(w.Integer(1, 0, 100000000)), {}, false);
         } else if (command == "net") {
             Net(line, lineNumber, out);
         } else if (command == "key") {
@@ -331,10 +331,9 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
     }
 }
 
-void Runner::RunUntil(double end, const std::function<bool()>& done)
+void Runner::RunUntil(double end, const std::function<bool()>& done, bool alwaysPaced)
 {
     const double frameMs = frameTime_ * 10.0;
-    const bool paced = online_ && online_->GetPhase() != TOnlineMatch::Phase::Idle;
     // Timers fire between frames; one that is overdue fires once.
     while (clockMs_ < end && !(done && done())) {
         if (clockMs_ >= gravityDueMs_) {
@@ -344,6 +343,13 @@ void Runner::RunUntil(double end, const std::function<bool()>& done)
         Frames(1);
         clockMs_ += frameMs;
         // The other side plays in real time; this one keeps up, never ahead.
+        // Once the well has filled, only a wait for the other side needs the clock.
+        const bool paced = online_ && online_->GetPhase() == TOnlineMatch::Phase::Playing && (alwaysPaced || !GameOver);
+        if (paced && !pacing_) {
+            wallStart_ = std::chrono::steady_clock::now();
+            clockAtStart_ = clockMs_;
+        }
+        pacing_ = paced;
         if (paced)
             std::this_thread::sleep_until(wallStart_ + std::chrono::microseconds(static_cast<int64_t>((clockMs_ - clockAtStart_) * 1000.0)));
     }
@@ -393,9 +399,12 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
         if (!(frameTime_ > 0.0f))
             w.Fail("'net wait' needs a frame time above 0");
         const double end = clockMs_ + static_cast<double>(w.Integer(2, 0, 100000000));
-        RunUntil(end, [this] {
-            return online_->GetPhase() != TOnlineMatch::Phase::Playing || (GameOver && game_->FOnlineView.ResultKnown);
-        });
+        RunUntil(
+            end,
+            [this] {
+                return online_->GetPhase() != TOnlineMatch::Phase::Playing || (GameOver && game_->FOnlineView.ResultKnown);
+            },
+            true);
     } else {
         w.Fail("unknown net command '" + what + "'");
     }
@@ -411,8 +420,7 @@ void Runner::WaitForMatch(int lineNumber)
     if (online_->GetPhase() != TOnlineMatch::Phase::Playing)
         throw ScriptError(lineNumber,
             std::string("no match: ") + TNetSession::ReasonText(online_->LastCloseReason()), Refused);
-    wallStart_ = std::chrono::steady_clock::now();
-    clockAtStart_ = clockMs_;
+    pacing_ = false;
 }
 
 std::string Runner::NetJson() const

@@ -44,8 +44,9 @@ public:
 private:
     void Frames(long count);
     // Frames with the gravity timer until `end` ms of game time, or until
-    // `done` says so; during an online match kept to the wall clock.
-    void RunUntil(double end, const std::function<bool()>& done);
+    // `done` says so. During an online match they keep to the wall clock
+    // while the local well plays, or always when alwaysPaced.
+    void RunUntil(double end, const std::function<bool()>& done, bool alwaysPaced);
     void AddScenarioSet(const std::string& name);
     // The "net" commands of an online match over the loopback interface.
     void Net(const std::string& line, int lineNumber, std::ostream& out);
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<TOnlineMatch> online_;
     std::chrono::steady_clock::time_point wallStart_;
     double clockAtStart_ = 0.0;
+    bool pacing_ = false;
     std::vector<std::string> sounds_; // samples played since the last print
     float frameTime_ = 1.6f;
     double clockMs_ = 0.0;
