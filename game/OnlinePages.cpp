@@ -36,13 +36,28 @@ void DrawCaption()
     glDisable(GL_ALPHA_TEST);
 }
 
-// A line the player typed or the game filled in, on a marked band.
+// A line the player typed or the game filled in, white on a dark field
+// framed in white, readable over any part of the title picture.
 void DrawTypedLine(const std::string& text, float centreY)
 {
-    TDworpMenu::DrawHighlightBar(centreY, 56, 1024, 0, 0.05f);
-    glEnable(GL_TEXTURE_2D);
+    const float left = 212, right = 812, top = centreY - 28, bottom = centreY + 28;
+    glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 1, 1, 0.9f);
+    glBegin(GL_QUADS);
+    glVertex3f(left - 2, bottom + 2, 0.05f);
+    glVertex3f(left - 2, top - 2, 0.05f);
+    glVertex3f(right + 2, top - 2, 0.05f);
+    glVertex3f(right + 2, bottom + 2, 0.05f);
+    glColor4f(0.02f, 0.04f, 0.12f, 0.85f);
+    glVertex3f(left, bottom, 0.08f);
+    glVertex3f(left, top, 0.08f);
+    glVertex3f(right, top, 0.08f);
+    glVertex3f(right, bottom, 0.08f);
+    glEnd();
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
     if (MainFont != nullptr)
         MainFont->DrawTextCentered(text, {512, centreY - 14, 0.1f}, 2.2f, true);
 }

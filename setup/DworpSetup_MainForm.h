@@ -12,7 +12,9 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class TKeySelectForm;
 
 // Where the resolution list gets its modes from: the primary display in the
@@ -40,6 +42,11 @@ public:
     QComboBox* ComboDworpDetailsSP = nullptr;
     QComboBox* ComboDworpDetailsTP = nullptr;
     QComboBox* Language = nullptr;
+    // [online]: the name shown to the opponent, the port a hosted match
+    // listens on and the address last joined.
+    QLineEdit* OnlineName = nullptr;
+    QSpinBox* OnlinePort = nullptr;
+    QLineEdit* OnlineAddress = nullptr;
     std::array<QPushButton*, ActionCount> ActionButtons{}; // BitBtn1..10 in action order
     std::array<QLabel*, ActionCount> KeyLabels{};          // P1KeyLeft .. P2KeyInstaDrop
     QPushButton* Button1 = nullptr;                        // OK
@@ -66,6 +73,7 @@ private:
     QWidget* BuildControlsBox();
     QWidget* BuildDetailsBox();
     QWidget* BuildLanguageBox();
+    QWidget* BuildOnlineBox();
 
     void FormCreate();
     void ReadSettings();
