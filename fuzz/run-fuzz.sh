@@ -6,7 +6,8 @@
 # $DWORP_FUZZ_BUILD (default build-fuzz). Crash inputs land in
 # $DWORP_FUZZ_BUILD/crashes/<target>/; copy them to fuzz/regressions/<target>/.
 # Model reader inputs (model_3ds, model_text) go to tests/models/fuzz-regressions/<target>/;
-# online message inputs (net_message) to tests/net/fuzz-regressions/.
+# an online message input (net_message) becomes a case of the malformed-message
+# table in tests/net/ProtocolTest.cpp.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${DWORP_FUZZ_BUILD:-$root/build-fuzz}"
