@@ -416,6 +416,16 @@ TEST_F(OnlineMatchTest, OnTheSameMillisecondTheHostLoses)
     EXPECT_EQ(Loser, 0) << "this side hosts";
 }
 
+TEST_F(OnlineMatchTest, TheLocalWellPlaysOnWhileNothingArrives)
+{
+    StartHostedMatch(other);
+    ASSERT_TRUE(PumpUntil([&] { return match->GetPhase() == TOnlineMatch::Phase::Playing; }, other));
+    Pair(0, 2, 0, 0);
+    Frames(60); // a second of frames, the opponent silent all along
+    EXPECT_GT(game->FPair[0].Y, 2.0f);
+    EXPECT_EQ(game->FOutbox, match.get());
+}
+
 TEST_F(OnlineMatchTest, FiveSilentSecondsEndTheMatchWithConnectionLost)
 {
     StartHostedMatch(other);

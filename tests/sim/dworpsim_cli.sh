@@ -25,4 +25,11 @@ printf 'frame many\n' | "$sim" - >/dev/null 2>&1
 
 "$sim" "$dir/missing.sim" >/dev/null 2>&1
 [ $? -ne 0 ] || fail "a missing script file succeeded"
+# An online match nobody answers: refused, and the message says why. The
+# port is one the system just handed out and nobody listens on.
+port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+err="$(printf 'net join 127.0.0.1:%s\nprint\n' "$port" | timeout 60 "$sim" - 2>&1 >/dev/null)"
+rc=$?
+[ $rc -eq 1 ] || fail "a join nobody answers gave exit code $rc"
+echo "$err" | grep -q 'line 1: no match: no answer' || fail "no reason given: $err"
 echo "dworpsim command line: ok"
