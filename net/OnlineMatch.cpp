@@ -169,17 +169,37 @@ void TOnlineMatch::Poll(int64_t nowMs)
                 nextSnapshot_ = std::max(nextSnapshot_ + SnapshotIntervalMs, nowMs + 1);
             }
         }
-    } else if (phase_ == Phase::Waiting && session_ && session_->GetState() == TNetSession::State::Ready &&
-        nowMs - lastHeard_ > SilenceLimitMs) {
-        // Connected but never told what to play.
-        Leave();
-        Menu->ShowNotice(OnlineNotice::ConnectionLost);
+    } else if (phase_ == Phase::Waiting && session_) {
+        WatchHandshake(nowMs);
     }
     if (session_ && session_->GetState() == TNetSession::State::Closed && phase_ != Phase::Playing) {
         DropSession();
         if (phase_ == Phase::Closing)
             phase_ = Phase::Idle;
     }
+}
+
+void TOnlineMatch::WatchHandshake(int64_t nowMs)
+{
+    const TNetSession::State state = session_->GetState();
+    if (state != TNetSession::State::Handshake && state != TNetSession::State::Ready) {
+        handshakeStart_ = -1;
+        return;
+    }
+    if (handshakeStart_ < 0)
+        handshakeStart_ = nowMs;
+    if (nowMs - handshakeStart_ <= SilenceLimitMs)
+        return;
+    handshakeStart_ = -1;
+    if (hosting_ && state == TNetSession::State::Handshake) {
+        // Someone connected and said nothing: wait for a real opponent.
+        Note("Online: a computer connected but never said hello");
+        session_->DropSilentPeer();
+        return;
+    }
+    // Connected but never told what to play.
+    Leave();
+    Menu->ShowNotice(OnlineNotice::ConnectionLost);
 }
 
 void TOnlineMatch::Handle(const TNetSession::Event& event, int64_t nowMs)

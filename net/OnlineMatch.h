@@ -68,6 +68,8 @@ public:
 
 private:
     void Handle(const TNetSession::Event& event, int64_t nowMs);
+    // Gives up on a connection that does not come to a match in time.
+    void WatchHandshake(int64_t nowMs);
     void OnReady(int64_t nowMs);
     void OnMessage(const NetProtocol::Message& message, int64_t nowMs);
     void OnClosed(TNetSession::CloseReason reason);
@@ -99,6 +101,7 @@ private:
     int64_t lastNow_ = 0;
     int64_t matchStart_ = 0;
     int64_t lastHeard_ = 0;
+    int64_t handshakeStart_ = -1;
     int64_t nextSnapshot_ = 0;
     int64_t hostOffset_ = 0; // host clock minus this side's match clock
     bool offsetMeasured_ = false;

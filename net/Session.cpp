@@ -269,6 +269,15 @@ void TNetSession::Abort()
         state_ = State::Closed;
 }
 
+void TNetSession::DropSilentPeer()
+{
+    if (!hosting_ || state_ != State::Handshake || !peer_)
+        return;
+    enet_peer_reset(peer_);
+    peer_ = nullptr;
+    state_ = State::Listening;
+}
+
 uint16_t TNetSession::LocalPort() const
 {
     ENetAddress address{};

@@ -64,6 +64,9 @@ public:
     void Close();
     // Gives up on the goodbye and drops the connection at once.
     void Abort();
+    // A host forgets a computer that connected but never said hello and
+    // listens again, so that nobody can hold the one seat by keeping quiet.
+    void DropSilentPeer();
 
     State GetState() const { return state_; }
     CloseReason GetCloseReason() const { return reason_; }

@@ -248,6 +248,25 @@ TEST_F(OnlineMatchTest, ASecondComputerIsTurnedAwayWhileTheMatchRuns)
 }
 
 // Packets a hostile or broken opponent might send once the match runs.
+TEST_F(OnlineMatchTest, AComputerThatNeverSaysHelloLosesItsSeat)
+{
+    Menu->StartOnlineHost("127.0.0.1", 0);
+    FakeOpponent quiet;
+    quiet.Connect(match->LocalPort());
+    ASSERT_TRUE(PumpUntil([&] { quiet.Service(); return quiet.connected; }, other));
+    Settle(quiet); // the host takes the connection a moment after the other end
+    now += 5100;
+    match->Poll(now);
+    EXPECT_EQ(match->GetPhase(), TOnlineMatch::Phase::Waiting);
+    EXPECT_EQ(Menu->FScreen, WaitingPage);
+    // The seat is free again for the real opponent.
+    other.Connect(match->LocalPort());
+    ASSERT_TRUE(PumpUntil([&] { return other.connected; }, other));
+    other.Send(TOnlineMatch::DefaultIdentity());
+    ASSERT_TRUE(PumpUntil([&] { return match->GetPhase() == TOnlineMatch::Phase::Playing; }, other));
+    EXPECT_EQ(match->Refused(), 0u);
+}
+
 struct HostilePacket {
     const char* name;
     Bytes bytes;
