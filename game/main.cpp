@@ -14,7 +14,8 @@ int main(int argc, char** argv)
     Application::SetArguments(argc, argv);
     OnlineArguments::Request request;
     std::string error;
-    if (!OnlineArguments::Read(Application::Arguments(), NetProtocol::DefaultPort, request, error)) {
+    // Port 0 stands for the one in the settings, 7117 unless changed.
+    if (!OnlineArguments::Read(Application::Arguments(), 0, request, error)) {
         MessageBox::Show(Application::Title(), error, MessageBox::Kind::Error);
         return 2;
     }
@@ -24,7 +25,9 @@ int main(int argc, char** argv)
         TOnlineMatch online(*Game);
         Game->FOnline = &online;
         if (request.mode == OnlineArguments::Request::Mode::Host)
-            online.WhenReady([request] { Menu->StartOnlineHost(request.bindAddress, request.port); });
+            online.WhenReady([request] {
+                Menu->StartOnlineHost(request.bindAddress, request.port != 0 ? request.port : Game->FOnlineSettings.Port);
+            });
         else if (request.mode == OnlineArguments::Request::Mode::Join)
             online.WhenReady([request] { Menu->StartOnlineJoin(request.address); });
         Application::SetIdleHandler([&form] { return form.ApplicationEvents1Idle(); });

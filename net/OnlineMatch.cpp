@@ -107,7 +107,8 @@ void TOnlineMatch::Join(const std::string& address)
     phase_ = Phase::Waiting;
     std::string host;
     uint16_t port = 0;
-    if (!NetAddress::ParseHostAndPort(address, NetProtocol::DefaultPort, host, port)) {
+    // Without a port the host is taken to use the same one as this side's settings.
+    if (!NetAddress::ParseHostAndPort(address, game_.FOnlineSettings.Port, host, port)) {
         OnClosed(TNetSession::CloseReason::BadAddress);
         return;
     }

@@ -13,7 +13,7 @@ struct Request {
     enum class Mode { None, Host, Join };
     Mode mode = Mode::None;
     std::string bindAddress; // Host: "" for every interface
-    uint16_t port = 0;       // Host: the port to listen on
+    uint16_t port = 0;       // Host: the port to listen on; the default when none is given
     std::string address;     // Join: as typed, HOST[:PORT]
 };
 
