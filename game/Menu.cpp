@@ -5,8 +5,12 @@
 #include "GamePaths.h"
 #include "HighScores.h"
 #include "NetAddress.h"
+#include "Player2Choices.h"
 #include "RuleMath.h"
 #include "VirtualKeys.h"
+
+#include <algorithm>
+#include <span>
 
 TDworpMenu* Menu = nullptr;
 
@@ -15,7 +19,6 @@ namespace Vk = VirtualKeys;
 namespace {
 
 constexpr int LastMainItem = 5;
-constexpr int LastNewGameItem = 4;
 constexpr int DifficultyCount = 3;
 constexpr int StartLevelCount = 6;
 // Enough for a host name with its port on one line of the address page.
@@ -30,6 +33,33 @@ T Wrapped(int value, int count)
     if (count <= 0)
         return 0;
     return static_cast<T>(((value % count) + count) % count);
+}
+
+// The new-game page's rows from top to bottom; a match has "Player 2" above "Start Game".
+std::span<const int8_t> NewGameRows()
+{
+    static constexpr int8_t single[] = {0, 1, 2, 3, 4};
+    static constexpr int8_t match[] = {0, 1, 2, TDworpMenu::Player2Row, 3, 4};
+    if (TwoPlayer)
+        return match;
+    return single;
+}
+
+int8_t StepNewGameRow(int8_t item, int step)
+{
+    const auto rows = NewGameRows();
+    auto at = std::find(rows.begin(), rows.end(), item);
+    // A row this page does not show counts as "Start Game", which stands in its place.
+    if (at == rows.end())
+        at = std::find(rows.begin(), rows.end(), int8_t{3});
+    return rows[Wrapped<size_t>(static_cast<int>(at - rows.begin()) + step, static_cast<int>(rows.size()))];
+}
+
+Player2Control ChosenControl(int8_t choice)
+{
+    const auto choices = Player2Choices();
+    const bool known = choice >= 0 && choice < static_cast<int>(choices.size());
+    return TwoPlayer && known ? choices[static_cast<size_t>(choice)].Control : Player2Control::Person;
 }
 
 void StartStoryRun()
@@ -110,10 +140,10 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
     if (FScreen == 1) {
         switch (key) {
         case Vk::Up:
-            FNewGameItem = Wrapped<int8_t>(FNewGameItem - 1, LastNewGameItem + 1);
+            FNewGameItem = StepNewGameRow(FNewGameItem, -1);
             break;
         case Vk::Down:
-            FNewGameItem = Wrapped<int8_t>(FNewGameItem + 1, LastNewGameItem + 1);
+            FNewGameItem = StepNewGameRow(FNewGameItem, 1);
             break;
         case Vk::Left:
         case Vk::Right: {
@@ -125,6 +155,8 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 FDifficulty = Wrapped<int8_t>(FDifficulty + step, DifficultyCount);
             else if (FNewGameItem == 2)
                 FStartLevel = Wrapped<int8_t>(FStartLevel + step, StartLevelCount);
+            else if (FNewGameItem == Player2Row && TwoPlayer)
+                FPlayer2 = Wrapped<int8_t>(FPlayer2 + step, static_cast<int>(Player2Choices().size()));
             break;
         }
         case Vk::Return:
@@ -132,10 +164,10 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 FDifficulty = Wrapped<int8_t>(FDifficulty + 1, DifficultyCount);
             } else if (FNewGameItem == 2) {
                 FStartLevel = Wrapped<int8_t>(FStartLevel + 1, StartLevelCount);
+            } else if (FNewGameItem == Player2Row && TwoPlayer) {
+                FPlayer2 = Wrapped<int8_t>(FPlayer2 + 1, static_cast<int>(Player2Choices().size()));
             } else if (FNewGameItem == 3) {
-                Game->NewGame(FStartLevel, FDifficulty);
-                Game->FStory.Active = false;
-                FVisible = false;
+                StartChosenGame();
                 return;
             } else if (FNewGameItem == 4) {
                 FScreen = 0;
@@ -143,6 +175,9 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
             break;
         case Vk::Escape:
             FScreen = 0;
+            // The single-player page has no "Player 2" row to come back to.
+            if (FNewGameItem == Player2Row)
+                FNewGameItem = 3;
             break;
         default:
             break;
@@ -159,6 +194,23 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
 
     if (FScreen == 3 && key == Vk::Return)
         LeaveStoryEnd(repeated);
+}
+
+void TDworpMenu::StartChosenGame()
+{
+    switch (ChosenControl(FPlayer2)) {
+    case Player2Control::OnlineHost:
+        StartOnlineHost(Game->FOnlineSettings.BindAddress, Game->FOnlineSettings.Port);
+        return;
+    case Player2Control::OnlineJoin:
+        OpenAddressPage();
+        return;
+    case Player2Control::Person:
+        break;
+    }
+    Game->NewGame(FStartLevel, FDifficulty);
+    Game->FStory.Active = false;
+    FVisible = false;
 }
 
 void TDworpMenu::HandleOnlineKey(uint16_t key, bool repeated)
@@ -195,6 +247,9 @@ void TDworpMenu::StartOnlineHost(const std::string& bindAddress, uint16_t port)
 {
     FVisible = true;
     FScreen = WaitingPage;
+    // Escape goes back to the match's page with this choice on it.
+    TwoPlayer = true;
+    FPlayer2 = static_cast<int8_t>(Player2ChoiceIndex(Player2Control::OnlineHost));
     FOnlineHosting = true;
     FOnlineTarget = std::to_string(port);
     if (Game->FOnline)
@@ -205,6 +260,8 @@ void TDworpMenu::StartOnlineJoin(const std::string& address)
 {
     FVisible = true;
     FScreen = WaitingPage;
+    TwoPlayer = true;
+    FPlayer2 = static_cast<int8_t>(Player2ChoiceIndex(Player2Control::OnlineJoin));
     FOnlineHosting = false;
     FOnlineTarget = address;
     if (Game->FOnline)

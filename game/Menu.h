@@ -19,13 +19,17 @@ constexpr int32_t NoticePage = 6;
 // the high score page. Key handling needs no GL; the Draw methods do.
 class TDworpMenu {
 public:
-    int8_t FNewGameItem = 0;           // selected row of the new-game page, 0..4
+    int8_t FNewGameItem = 0;           // selected row of the new-game page, 0..4, or Player2Row
     int8_t FDifficulty = 0;            // 0 easy, 1 middle, 2 hard
     int8_t FStartLevel = 0;            // 0..5
     bool FStoryEntryQualifies = false; // the finished story run may enter the story list
     int32_t FScreen = 0;               // 0 main, 1 new game, 2 high scores, 3 story end
     int32_t FMainItem = 1;             // selected row of the main menu, 0..5
     bool FVisible = true;
+    int8_t FPlayer2 = 0;               // the "Player 2" row's value, an index into Player2Choices()
+
+    // The new-game page's "Player 2" row, shown above "Start Game" for a match only.
+    static constexpr int8_t Player2Row = 5;
     // The story-end page was opened by a run that really finished, not by
     // the "E" key.
     bool FStoryFinished = false;
@@ -78,6 +82,8 @@ public:
 private:
     // Enter on the story-end page.
     void LeaveStoryEnd(bool repeated);
+    // "Start Game" on the new-game page: a game here, or an online match.
+    void StartChosenGame();
     void HandleOnlineKey(uint16_t key, bool repeated);
     // The 1024 x 768 virtual screen, (0, 0) top-left, y downwards.
     static void SetMenuProjection();

@@ -4,6 +4,7 @@
 #include "Dworpatron_FX.h"
 #include "Dworpatron_Global.h"
 #include "Dworpatron_MainForm.h"
+#include "Player2Choices.h"
 #include "ScenarioSet.h"
 #include "Window.h"
 #include "glFont.h"
@@ -32,6 +33,10 @@ constexpr const char* StartLevelTextures[] = {"number_0", "number_1", "number_2"
 constexpr float RowTextX = 242;
 constexpr float ArrowsX = 800;
 constexpr float ValueX = 600;
+// A match's "Player 2" row sits in the gap above "Start Game"; its longer
+// values are centred a little further left, clear of the arrows.
+constexpr MenuRow Player2RowPlace = {"player2", 600};
+constexpr float Player2ValueX = 560;
 
 void AlphaTest(bool on)
 {
@@ -163,6 +168,16 @@ void TDworpMenu::DrawNewGameMenu()
             TextureManager->DrawTextureCentered(DifficultyTextures[FDifficulty], ValueX, item.CentreY, 0.1f, 1);
         if (row == 2 && FStartLevel >= 0 && FStartLevel < 6)
             TextureManager->DrawTextureCentered(StartLevelTextures[FStartLevel], ValueX, item.CentreY, 0.1f, 1);
+        glDisable(GL_BLEND);
+    }
+    if (TwoPlayer) {
+        if (FNewGameItem == TDworpMenu::Player2Row)
+            MarkRow(Player2RowPlace.CentreY);
+        DrawRowTexture(Player2RowPlace.Texture, RowTextX, Player2RowPlace.CentreY);
+        const auto choices = Player2Choices();
+        if (FPlayer2 >= 0 && FPlayer2 < static_cast<int>(choices.size()))
+            TextureManager->DrawTextureCentered(choices[static_cast<size_t>(FPlayer2)].Texture, Player2ValueX,
+                Player2RowPlace.CentreY, 0.1f, 1);
         glDisable(GL_BLEND);
     }
 }

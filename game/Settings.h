@@ -19,6 +19,8 @@ struct OnlineSettings {
     uint16_t Port = 7117;
     std::string Address;
     std::string Name;
+    // The one address to listen on, "" for all; only the command line sets it.
+    std::string BindAddress;
 };
 
 // The game's view of dworp.ini.

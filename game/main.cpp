@@ -24,12 +24,17 @@ int main(int argc, char** argv)
         // The online match lives beside the game and goes before it.
         TOnlineMatch online(*Game);
         Game->FOnline = &online;
-        if (request.mode == OnlineArguments::Request::Mode::Host)
-            online.WhenReady([request] {
-                Menu->StartOnlineHost(request.bindAddress, request.port != 0 ? request.port : Game->FOnlineSettings.Port);
-            });
-        else if (request.mode == OnlineArguments::Request::Mode::Join)
+        // What the command line asks for holds for the whole run, so that a
+        // match hosted again from the menu listens where this one did.
+        OnlineSettings& settings = Game->FOnlineSettings;
+        if (request.mode == OnlineArguments::Request::Mode::Host) {
+            settings.BindAddress = request.bindAddress;
+            settings.Port = request.port != 0 ? request.port : settings.Port;
+            online.WhenReady([&settings] { Menu->StartOnlineHost(settings.BindAddress, settings.Port); });
+        } else if (request.mode == OnlineArguments::Request::Mode::Join) {
+            settings.Address = request.address;
             online.WhenReady([request] { Menu->StartOnlineJoin(request.address); });
+        }
         Application::SetIdleHandler([&form] { return form.ApplicationEvents1Idle(); });
         form.Show();
         return Application::Run();

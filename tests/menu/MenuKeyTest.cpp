@@ -169,9 +169,10 @@ TEST_F(MenuKeyTest, StartGameStartsTheChosenGameAndHidesTheMenu)
 {
     TDworpScenarioSet& second = AddSet("b.ini");
     game->FStory.Active = true;
-    // Page 1 for two players, the second scenario, middle difficulty, start level 3.
+    // Page 1 for two players, the second scenario, middle difficulty, start
+    // level 3, past "Player 2" (a person) to "Start Game".
     Keys({Vk::Down, Vk::Down, Vk::Return, Vk::Right, Vk::Down, Vk::Right, Vk::Down, Vk::Right, Vk::Right, Vk::Right,
-        Vk::Down, Vk::Return});
+        Vk::Down, Vk::Down, Vk::Return});
     EXPECT_TRUE(game->FScenarioSets[0]->Calls.empty());
     EXPECT_EQ(second.Calls, std::vector<std::string>{"Generate 1"});
     EXPECT_FALSE(Menu->FVisible);

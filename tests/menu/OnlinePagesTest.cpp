@@ -39,6 +39,59 @@ protected:
     RecordingOnline online;
 };
 
+// The match's page has a "Player 2" row above "Start Game"; the single
+// player's page has none.
+TEST_F(OnlinePagesTest, ThePlayer2RowStandsAboveStartGameForAMatchOnly)
+{
+    Menu->FNewGameItem = 2;
+    Menu->HandleKey(Vk::Down);
+    EXPECT_EQ(Menu->FNewGameItem, TDworpMenu::Player2Row);
+    Menu->HandleKey(Vk::Down);
+    EXPECT_EQ(Menu->FNewGameItem, 3);
+    Menu->HandleKey(Vk::Up);
+    EXPECT_EQ(Menu->FNewGameItem, TDworpMenu::Player2Row);
+    Menu->HandleKey(Vk::Escape);
+    EXPECT_EQ(Menu->FNewGameItem, 3) << "the single player's page comes back on Start Game";
+    TwoPlayer = false;
+    Menu->FScreen = 1;
+    Menu->FNewGameItem = 2;
+    Menu->HandleKey(Vk::Down);
+    EXPECT_EQ(Menu->FNewGameItem, 3);
+}
+
+struct StartCase {
+    const char* name;
+    std::vector<uint16_t> keys; // on the "Player 2" row
+    int32_t page;
+    std::vector<std::string> calls;
+};
+
+class StartWithPlayer2 : public OnlinePagesTest, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartWithPlayer2, StartsTheChosenKindOfMatch)
+{
+    game->FOnlineSettings.Port = 8000;
+    Menu->FNewGameItem = TDworpMenu::Player2Row;
+    for (uint16_t key : GetParam().keys)
+        Menu->HandleKey(key);
+    Menu->HandleKey(Vk::Down);
+    Menu->HandleKey(Vk::Return);
+    EXPECT_EQ(Menu->FScreen, GetParam().page);
+    EXPECT_EQ(Menu->FVisible, GetParam().page != 1);
+    EXPECT_EQ(online.calls, GetParam().calls);
+    EXPECT_EQ(GameInProgress, GetParam().page == 1);
+}
+
+const StartCase Starts[] = {
+    {"Person", {}, 1, {}},
+    {"OnlineHostWaitsOnTheSettingsPort", {Vk::Right}, WaitingPage, {"host  8000"}},
+    {"OnlineJoinAsksForTheAddress", {Vk::Right, Vk::Return}, AddressPage, {}},
+    {"LeftWrapsToOnlineJoin", {Vk::Left}, AddressPage, {}},
+    {"AllTheWayRoundIsAPersonAgain", {Vk::Right, Vk::Right, Vk::Right}, 1, {}},
+};
+INSTANTIATE_TEST_SUITE_P(Menu, StartWithPlayer2, testing::ValuesIn(Starts),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(OnlinePagesTest, TheAddressPageStartsWithTheAddressLastJoined)
 {
     game->FOnlineSettings.Address = "pc-7.local:8000";

@@ -164,8 +164,10 @@ const std::vector<TextPicture>& Pictures()
         {"storyend_noentry", 1024, 128, Look::Info,
             "Well done! But your time is too slow\nfor the high score list. Press ENTER.",
             "Gut gemacht! Für die Bestenliste reicht\ndie Zeit leider nicht. Weiter mit RETURN."},
-        // The online match: values of the two-player page's "Player 2" row,
-        // its pages, the question on Escape and the result.
+        // The two-player page's "Player 2" row and its values, the online
+        // match's pages, the question on Escape and the result.
+        {"player2", 512, 64, Look::Menu, "Player 2", "Spieler 2"},
+        {"opponent_person", 384, 64, Look::Value, "Person", "Mensch"},
         {"online_host", 384, 64, Look::Value, "Online: host", "Online: Gastgeber"},
         {"online_join", 384, 64, Look::Value, "Online: join", "Online: beitreten"},
         {"caption_online", 512, 128, Look::Caption, "Online Match", "Online-Spiel", {Align::Left, 16, 0, -1, 410}},
