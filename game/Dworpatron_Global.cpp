@@ -13,6 +13,7 @@
 #include "Menu.h"
 #include "MessageBox.h"
 #include "PackageUnit.h"
+#include "Player2Choices.h"
 #include "ScenarioSet.h"
 #include "Services.h"
 #include "SoundSystem.h"
@@ -170,11 +171,13 @@ void TDworpatron::LoadLoadingScreen()
     resources.menu = std::make_unique<TDworpMenu>();
     Menu = resources.menu.get();
     Menu->Show(0);
+    Menu->FPlayer2 = static_cast<int8_t>(FPlayer2Setting);
 }
 
 void TDworpatron::ReleaseResources()
 {
     FGravityTimer.reset();
+    SavePlayer2Choice();
     SaveList(resources.highScores, HighScores, HighScoreFile);
     SaveList(resources.storyScores, StoryScores, StoryScoreFile);
     Release(resources.mainFont, MainFont);
@@ -228,6 +231,24 @@ void TDworpatron::ApplySettings(const GameSettings& settings)
     DetailSP = settings.DetailSP;
     DetailMP = settings.DetailMP;
     FOnlineSettings = settings.Online;
+    FPlayer2Setting = settings.Player2;
+    if (Menu)
+        Menu->FPlayer2 = static_cast<int8_t>(settings.Player2);
+}
+
+void TDworpatron::SavePlayer2Choice()
+{
+    const auto choices = Player2Choices();
+    if (!Menu || Menu->FPlayer2 == FPlayer2Setting || Menu->FPlayer2 < 0 ||
+        Menu->FPlayer2 >= static_cast<int>(choices.size()))
+        return;
+    const std::string path = GamePaths::SettingsFile();
+    IniFile ini = IniFile::Load(path);
+    ini.WriteString("player2", "opponent", choices[static_cast<size_t>(Menu->FPlayer2)].IniValue);
+    if (ini.Save(path))
+        FPlayer2Setting = Menu->FPlayer2;
+    else if (Log)
+        Log->LogMessage("Could not keep the choice of player 2 in " + path);
 }
 
 void TDworpatron::SetFullScreen(uint16_t width, uint16_t height, uint16_t depth, uint16_t frequency)

@@ -3,6 +3,7 @@
 #include "Online.h"
 #include "Settings.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,6 +70,13 @@ enum class IntroKey { None, Enter, Escape, Closed };
 // game's own poller reads the keyboard state, dworpsim and the tests script it.
 using IntroKeyPoller = std::function<IntroKey()>;
 
+// Who pressed a key: the keyboard, or the computer playing one player's side.
+struct KeySource {
+    int8_t ComputerPlayer = -1; // the player the computer presses for; -1 the keyboard
+    static constexpr KeySource Keyboard() { return {}; }
+    static constexpr KeySource Computer(int p) { return {static_cast<int8_t>(p)}; }
+};
+
 // The game object: both players' state, the rules and the frames.
 // Constructed with a window it starts the real game; constructed with none
 // it holds the rules only, for dworpsim, the tests and the benchmarks.
@@ -93,8 +101,9 @@ public:
     void DrawTwoPlayerFrame();
 
     // Keyboard: virtual-key codes and Windows-1252 characters; repeated is
-    // set for the key-downs a held key repeats.
-    void KeyDown(uint16_t key, bool repeated = false);
+    // set for the key-downs a held key repeats. A computer player's keys
+    // arrive here too; they act on its own side only.
+    void KeyDown(uint16_t key, bool repeated = false, KeySource source = KeySource::Keyboard());
     void KeyPress(uint8_t ch);
 
     std::vector<TGroupCell> FGroup;
@@ -136,24 +145,58 @@ public:
     // Writes a list right after an entry went in, so a crash later in the
     // evening loses nothing. The headless game keeps its lists in memory.
     void SaveScoreList(const THighScoreList& list);
+    // The computer plays this side of a match: the keyboard's presses of
+    // its keys are ignored then.
+    bool FComputerPlays[2] = {false, false};
+    // The "Player 2" choice dworp.ini held at start-up (Player2Choices()).
+    int32_t FPlayer2Setting = 0;
 
     // The wells and their pairs (Playground.cpp). p is the player, 0 or 1.
     // A cell's colour, or -1 outside the well.
-    int CellAt(CellMode mode, const TPlayGround& playground, float x, float y) const;
+    static int CellAt(CellMode mode, const TPlayGround& playground, float x, float y);
     void NewPair(TFallingPair& pair, uint8_t (&next)[2]);
     void UpdateFallingPair(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayGround& playground);
     void MovePair(int dx, int down, TFallingPair& pair, const TPlayGround& playground);
-    void RotatePair(TFallingPair& pair, const TPlayGround& playground);
+    static void RotatePair(TFallingPair& pair, const TPlayGround& playground);
     void InstantDrop(TFallingPair& pair, const TPlayGround& playground, int p);
     void ApplyGravity(TPlayGround& playground, bool& settling);
     void GravityTimerTick();
     void ToppedOut(int p);
     void NewGame(int startLevel, int difficulty);
 
+    // The parts of the rules above that touch nothing but the pair and the
+    // well they are given, so that a copy of a well can be played out
+    // without the game noticing. The game's operations call them once the
+    // game lets the pair act.
+    // MovePair's tests and step, for a pair that may move.
+    static void ShiftPair(int dx, int down, TFallingPair& pair, const TPlayGround& playground);
+    // InstantDrop's scan: the pair to its landing row; unchanged when no row fits.
+    static void DropPair(TFallingPair& pair, const TPlayGround& playground);
+    // The top-out test of a falling pair at its row.
+    static bool PairTopsOut(const TFallingPair& pair, const TPlayGround& playground);
+    // Whether a falling pair at its row is blocked and lands there.
+    static bool PairLands(const TFallingPair& pair, const TPlayGround& playground);
+    // Writes a landing pair's dworps into the well.
+    static void WritePair(const TFallingPair& pair, TPlayGround& playground);
+    // One gravity pass; true when it moved a dworp.
+    static bool GravityPass(TPlayGround& playground);
+
     // Groups, combos and levels (Groups.cpp).
     void FloodFill(int column, int row, const TPlayGround& playground);
     void CheckGroups(TPlayGround& playground, int p);
     void UpdateLevel();
+
+    // The search of CheckGroups without its scores, effects and black
+    // dworps sent, for copies of a well. FloodFill collecting into group:
+    static void FloodFill(std::vector<TGroupCell>& group, int column, int row, const TPlayGround& playground);
+    // Told of each group as it is marked: its members in the order found,
+    // and the black dworps next to them, once per touch.
+    using GroupMarked = std::function<void(const std::vector<TGroupCell>& members, const std::vector<TGroupCell>& blacks)>;
+    // Marks every group of four or more resting dworps and the black dworps
+    // touching them for vanishing, as CheckGroups does; returns the number
+    // of dworps in the groups. group and blacks are scratch space.
+    static int32_t MarkGroups(TPlayGround& playground, std::vector<TGroupCell>& group, std::vector<TGroupCell>& blacks,
+        const GroupMarked& marked);
 
     // Story mode (Story.cpp).
     void LoadStoryMode(const std::string& fileName);
@@ -208,6 +251,8 @@ private:
     void LoadLoadingScreen();
     // Saves the lists and frees every service the window game loaded.
     void ReleaseResources();
+    // Keeps the menu's last "Player 2" choice in dworp.ini when it changed.
+    void SavePlayer2Choice();
 
     void DrawReflection(int body);
     void DrawWellView(int p, int x, int y, int width, int height);
@@ -223,6 +268,41 @@ private:
     void WaitForIntroKey();
     bool FallStep(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayGround& playground);
 };
+
+namespace RuleDetail {
+
+// Index of a coordinate truncated toward zero or rounded halves to even
+// (rint in the default rounding mode), or false outside 0..size-1.
+inline bool IndexOf(CellMode mode, float value, size_t size, int64_t& index)
+{
+    const double v = value;
+    if (mode == CellMode::Truncating) {
+        // Everything above -1 truncates to 0 or more; NaN fails both tests.
+        if (!(v > -1.0 && v < static_cast<double>(size)))
+            return false;
+        index = static_cast<int64_t>(v);
+        return true;
+    }
+    const double rounded = std::rint(v);
+    if (!(rounded >= 0.0 && rounded < static_cast<double>(size)))
+        return false;
+    index = static_cast<int64_t>(rounded);
+    return true;
+}
+
+} // namespace RuleDetail
+
+// Inline, as the group search asks it several times for every dworp.
+inline int TDworpatron::CellAt(CellMode mode, const TPlayGround& playground, float x, float y)
+{
+    int64_t column = 0;
+    int64_t row = 0;
+    if (!RuleDetail::IndexOf(mode, x, playground.size(), column))
+        return -1;
+    if (!RuleDetail::IndexOf(mode, y, playground[column].size(), row))
+        return -1;
+    return playground[column][row].Colour;
+}
 
 // The OpenGL state every frame starts from, set once at start-up.
 void SetStartUpGLState();

@@ -7,6 +7,7 @@
 #include "Random.h"
 #include "Timer.h"
 #include "Window.h"
+#include "opponent/Opponents.h"
 
 #include <string>
 
@@ -64,6 +65,8 @@ bool TGLForm::ApplicationEvents1Idle()
         Game->DrawTwoPlayerFrame();
     else
         Game->DrawSinglePlayerFrame();
+    // The computer presses its keys between frames, as the keyboard's arrive.
+    Opponents::Act(*Game);
     ++FrameCount;
     return true;
 }

@@ -7,8 +7,12 @@
 #include "NameCharacters.h"
 #include "VirtualKeys.h"
 
-void TDworpatron::KeyDown(uint16_t key, bool repeated)
+void TDworpatron::KeyDown(uint16_t key, bool repeated, KeySource source)
 {
+    // The computer only ever presses its side's actions, and only in play.
+    const bool computer = source.ComputerPlayer >= 0;
+    if (computer && (Menu->FVisible || EnteringName || GameOver))
+        return;
     if (Menu->FVisible) {
         Menu->HandleKey(key, repeated);
         return;
@@ -34,7 +38,8 @@ void TDworpatron::KeyDown(uint16_t key, bool repeated)
     }
     // Every binding is tested on its own: a key bound twice does both.
     for (int p = 0; p < 2; ++p) {
-        if (IsRemote(p))
+        // The opponent online plays its well on its own computer.
+        if (IsRemote(p) || (computer ? p != source.ComputerPlayer : TwoPlayer && FComputerPlays[p]))
             continue;
         const TPlayerKeys& keys = PlayerKeys[p];
         if (key == keys.Left)
@@ -48,6 +53,8 @@ void TDworpatron::KeyDown(uint16_t key, bool repeated)
         if (key == keys.InstaDrop)
             InstantDrop(FPair[p], FPlayground[p], p);
     }
+    if (computer)
+        return;
     if (key == VirtualKeys::Escape) {
         Menu->Show(0, !GameOver);
     } else if (key == VirtualKeys::Char('P')) {

@@ -8,6 +8,7 @@
 #include "Player2Choices.h"
 #include "RuleMath.h"
 #include "VirtualKeys.h"
+#include "opponent/Opponents.h"
 
 #include <algorithm>
 #include <span>
@@ -60,6 +61,17 @@ Player2Control ChosenControl(int8_t choice)
     const auto choices = Player2Choices();
     const bool known = choice >= 0 && choice < static_cast<int>(choices.size());
     return TwoPlayer && known ? choices[static_cast<size_t>(choice)].Control : Player2Control::Person;
+}
+
+// A match against the computer seats it on player 2's side; any other
+// game, an online one too, gives that side back to the keyboard.
+void SeatPlayer2(int choice)
+{
+    const auto strength = StrengthFor(ChosenControl(static_cast<int8_t>(choice)));
+    if (strength)
+        Opponents::Seat(*Game, 1, *strength, Opponents::FreshSeed());
+    else
+        Opponents::Unseat(*Game, 1);
 }
 
 void StartStoryRun()
@@ -198,18 +210,18 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
 
 void TDworpMenu::StartChosenGame()
 {
-    switch (ChosenControl(FPlayer2)) {
-    case Player2Control::OnlineHost:
+    const Player2Control control = ChosenControl(FPlayer2);
+    if (control == Player2Control::OnlineHost) {
         StartOnlineHost(Game->FOnlineSettings.BindAddress, Game->FOnlineSettings.Port);
         return;
-    case Player2Control::OnlineJoin:
+    }
+    if (control == Player2Control::OnlineJoin) {
         OpenAddressPage();
         return;
-    case Player2Control::Person:
-        break;
     }
     Game->NewGame(FStartLevel, FDifficulty);
     Game->FStory.Active = false;
+    SeatPlayer2(FPlayer2);
     FVisible = false;
 }
 

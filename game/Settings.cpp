@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "NameCharacters.h"
 #include "NetAddress.h"
+#include "Player2Choices.h"
 #include "TextCodec.h"
 
 namespace {
@@ -67,6 +68,7 @@ GameSettings ReadGameSettings(const IniFile& ini)
     s.DetailSP = ini.ReadInteger("display", "dworpdetail_sp", 0) == 0 ? "high" : "low";
     s.DetailMP = ini.ReadInteger("display", "dworpdetail_mp", 0) == 0 ? "high" : "low";
     ReadOnline(ini, s.Online);
+    s.Player2 = Player2ChoiceIndex(ini.ReadString("player2", "opponent", "person"));
     return s;
 }
 

@@ -36,6 +36,8 @@ struct GameSettings {
     std::string DetailSP = "high";
     std::string DetailMP = "high";
     OnlineSettings Online;
+    // Who plays player 2's side of a match: an index into Player2Choices().
+    int Player2 = 0;
 };
 
 // Reads every key with its default. A display value or key code outside

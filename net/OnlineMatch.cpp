@@ -8,6 +8,7 @@
 #include "SoundSystem.h"
 #include "VirtualKeys.h"
 #include "htmlLogger.h"
+#include "opponent/Opponents.h"
 
 #include <algorithm>
 #include <chrono>
@@ -313,6 +314,8 @@ void TOnlineMatch::StartMatch(const NetProtocol::Setup& setup, int64_t nowMs)
     TwoPlayer = true;
     Paused = false;
     sharedPaused_ = false;
+    // The opponent's side is played on the other computer, never by this one's.
+    Opponents::Unseat(game_, 1);
     game_.FOutbox = this;
     const std::string opponentName = game_.FOnlineView.Names[1];
     game_.FOnlineView = {};

@@ -16,7 +16,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,6 +48,21 @@ const Action Actions[ActionCount] = {
 };
 
 constexpr int ActionsPerPlayer = ActionCount / 2;
+
+// Who plays player 2's side of a match: the list's entries and the values
+// of [player2] opponent, in the order the game's menu steps through them.
+struct OpponentChoice {
+    const char* entry;
+    const char* value;
+};
+const OpponentChoice OpponentChoices[] = {
+    {"Person", "person"},
+    {"Computer (easy)", "easy"},
+    {"Computer (normal)", "normal"},
+    {"Computer (hard)", "hard"},
+    {"Online: host", "online-host"},
+    {"Online: join", "online-join"},
+};
 
 // The window's smallest client area; larger fonts make it grow.
 constexpr int MinimumClientWidth = 387;
@@ -234,6 +251,16 @@ QWidget* TMainForm::BuildControlsBox()
         grid->addWidget(label, row + 1, column);
         grid->setRowMinimumHeight(row + 1, label->sizeHint().height() + 4);
     }
+    QStringList opponents;
+    for (const OpponentChoice& choice : OpponentChoices)
+        opponents << choice.entry;
+    ComboOpponent = SelectOnlyList("ComboOpponent", opponents);
+    ComboOpponent->setToolTip("Who plays player 2's side of a two-player match: a person at the keyboard, or the computer.");
+    auto* playedBy = new QLabel("Player 2 is :");
+    playedBy->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int row = 1 + 2 * ActionsPerPlayer;
+    grid->addWidget(playedBy, row, 0);
+    grid->addWidget(ComboOpponent, row, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     return box;
@@ -324,6 +351,13 @@ void TMainForm::ReadSettings()
     if (detailMP == 0 || detailMP == 1)
         ComboDworpDetailsTP->setCurrentIndex(detailMP);
 
+    // Anything but a known value is a person, as the game reads it.
+    const QString opponent = QString::fromStdString(ini.ReadString("player2", "opponent", "person"));
+    ComboOpponent->setCurrentIndex(0);
+    for (int i = 0; i < static_cast<int>(std::size(OpponentChoices)); ++i)
+        if (opponent.compare(OpponentChoices[i].value, Qt::CaseInsensitive) == 0)
+            ComboOpponent->setCurrentIndex(i);
+
     const int port = ini.ReadInteger("online", "port", DefaultOnlinePort);
     OnlinePort->setValue(port >= 1 && port <= 65535 ? port : DefaultOnlinePort);
     // What does not pass the field's check is not shown, so it is not written back either.
@@ -379,6 +413,8 @@ bool TMainForm::WriteSettings()
         ini.WriteInteger(SectionOf(action), key, KeyCodes[action]);
         ini.WriteString(SectionOf(action), key + "N", KeyTexts[action].toStdString());
     }
+    const int opponent = std::max(ComboOpponent->currentIndex(), 0);
+    ini.WriteString("player2", "opponent", OpponentChoices[opponent].value);
     ini.WriteInteger("display", "dworpdetail_sp", ComboDworpDetailsSP->currentIndex());
     ini.WriteInteger("display", "dworpdetail_mp", ComboDworpDetailsTP->currentIndex());
     ini.WriteString("game", "language", Language->currentText().toStdString());

@@ -1,5 +1,6 @@
 #include "Error.h"
 #include "IniFile.h"
+#include "Player2Choices.h"
 #include "Settings.h"
 
 #include <gtest/gtest.h>
@@ -84,5 +85,26 @@ TEST(SettingsTest, BoundaryValuesAreAccepted)
     EXPECT_EQ(s.Width, 65535);
     EXPECT_EQ(s.Height, 0);
 }
+
+struct OpponentCase {
+    const char* text;
+    int choice; // index into Player2Choices()
+};
+
+class OpponentSettingTest : public testing::TestWithParam<OpponentCase> {};
+
+TEST_P(OpponentSettingTest, NamesWhoPlaysPlayerTwoAndAnythingElseIsAPerson)
+{
+    const GameSettings s = ReadGameSettings(IniFile::FromText(GetParam().text));
+    EXPECT_EQ(s.Player2, GetParam().choice);
+    ASSERT_LT(static_cast<size_t>(s.Player2), Player2Choices().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, OpponentSettingTest,
+    testing::Values(OpponentCase{"", 0}, OpponentCase{"[player2]\nopponent=person\n", 0},
+        OpponentCase{"[player2]\nopponent=easy\n", 1}, OpponentCase{"[player2]\nopponent=normal\n", 2},
+        OpponentCase{"[Player2]\nOpponent=HARD\n", 3}, OpponentCase{"[player2]\nopponent=robot\n", 0},
+        OpponentCase{"[player2]\nopponent=\n", 0}, OpponentCase{"[player1]\nopponent=hard\n", 0},
+        OpponentCase{"[player2]\nopponent=3\n", 0}));
 
 } // namespace

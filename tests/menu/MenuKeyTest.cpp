@@ -1,7 +1,10 @@
 #include "GameFixture.h"
 
 #include "Application.h"
+#include "Player2Choices.h"
 #include "VirtualKeys.h"
+#include "opponent/Opponent.h"
+#include "opponent/Opponents.h"
 
 #include <fstream>
 
@@ -170,7 +173,7 @@ TEST_F(MenuKeyTest, StartGameStartsTheChosenGameAndHidesTheMenu)
     TDworpScenarioSet& second = AddSet("b.ini");
     game->FStory.Active = true;
     // Page 1 for two players, the second scenario, middle difficulty, start
-    // level 3, past "Player 2" (a person) to "Start Game".
+    // level 3, past the "Player 2" row (a person) to "Start Game".
     Keys({Vk::Down, Vk::Down, Vk::Return, Vk::Right, Vk::Down, Vk::Right, Vk::Down, Vk::Right, Vk::Right, Vk::Right,
         Vk::Down, Vk::Down, Vk::Return});
     EXPECT_TRUE(game->FScenarioSets[0]->Calls.empty());
@@ -184,6 +187,122 @@ TEST_F(MenuKeyTest, StartGameStartsTheChosenGameAndHidesTheMenu)
     EXPECT_EQ(Row(0, 10), "......");
     EXPECT_EQ(Row(0, 11), "KKKKKK");
     EXPECT_EQ(Row(1, 13), "KKKKKK");
+    EXPECT_FALSE(game->FComputerPlays[1]) << "a match between two people";
+}
+
+struct RowMoveCase {
+    const char* name;
+    bool twoPlayer;
+    int8_t from;
+    uint16_t key;
+    int8_t to;
+};
+
+class NewGameRowMoveTest : public MenuKeyTest, public testing::WithParamInterface<RowMoveCase> {};
+
+TEST_P(NewGameRowMoveTest, AMatchHasThePlayer2RowAboveStartGame)
+{
+    TwoPlayer = GetParam().twoPlayer;
+    Menu->FScreen = 1;
+    Menu->FNewGameItem = GetParam().from;
+    Keys({GetParam().key});
+    EXPECT_EQ(Menu->FNewGameItem, GetParam().to);
+}
+
+constexpr int8_t Player2 = TDworpMenu::Player2Row;
+const RowMoveCase RowMoves[] = {
+    {"SinglePlayerStartLevelDownIsStartGame", false, 2, Vk::Down, 3},
+    {"SinglePlayerStartGameUpIsStartLevel", false, 3, Vk::Up, 2},
+    {"MatchStartLevelDownIsPlayer2", true, 2, Vk::Down, Player2},
+    {"MatchPlayer2DownIsStartGame", true, Player2, Vk::Down, 3},
+    {"MatchStartGameUpIsPlayer2", true, 3, Vk::Up, Player2},
+    {"MatchPlayer2UpIsStartLevel", true, Player2, Vk::Up, 2},
+    {"MatchBackDownWrapsToTheScenario", true, 4, Vk::Down, 0},
+    {"MatchScenarioUpWrapsToBack", true, 0, Vk::Up, 4},
+};
+INSTANTIATE_TEST_SUITE_P(Menu, NewGameRowMoveTest, testing::ValuesIn(RowMoves),
+    [](const testing::TestParamInfo<RowMoveCase>& info) { return std::string(info.param.name); });
+
+struct Player2ValueCase {
+    const char* name;
+    uint16_t key;
+    int presses;
+    int8_t expected;
+};
+
+class Player2ValueTest : public MenuKeyTest, public testing::WithParamInterface<Player2ValueCase> {};
+
+TEST_P(Player2ValueTest, CyclesLikeTheDifficulty)
+{
+    TwoPlayer = true;
+    Menu->FScreen = 1;
+    Menu->FNewGameItem = Player2;
+    for (int i = 0; i < GetParam().presses; ++i)
+        Keys({GetParam().key});
+    EXPECT_EQ(Menu->FPlayer2, GetParam().expected);
+    EXPECT_EQ(Menu->FScreen, 1);
+    EXPECT_EQ(Menu->FDifficulty, 0) << "no other row's value changes";
+}
+
+const Player2ValueCase Player2Values[] = {
+    {"RightIsComputerEasy", Vk::Right, 1, 1},
+    {"ThreeRightsIsComputerHard", Vk::Right, 3, 3},
+    {"RightPastHardIsOnlineHost", Vk::Right, 4, 4},
+    {"RightPastOnlineJoinIsAPersonAgain", Vk::Right, 6, 0},
+    {"LeftFromAPersonIsOnlineJoin", Vk::Left, 1, 5},
+    {"EnterStepsOn", Vk::Return, 2, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Menu, Player2ValueTest, testing::ValuesIn(Player2Values),
+    [](const testing::TestParamInfo<Player2ValueCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MenuKeyTest, StartingAMatchSeatsTheChosenPlayer2)
+{
+    TwoPlayer = true;
+    Menu->FScreen = 1;
+    Menu->FNewGameItem = 3;
+    const Player2Control expected[] = {Player2Control::Person, Player2Control::ComputerEasy,
+        Player2Control::ComputerNormal, Player2Control::ComputerHard};
+    for (int8_t choice = 0; choice < 4; ++choice) {
+        ASSERT_EQ(Player2Choices()[static_cast<size_t>(choice)].Control, expected[choice]);
+        Menu->FPlayer2 = choice;
+        Menu->FVisible = true;
+        Keys({Vk::Return});
+        EXPECT_FALSE(Menu->FVisible);
+        EXPECT_EQ(game->FComputerPlays[1], choice > 0);
+        const TOpponent* seated = Opponents::At(1);
+        ASSERT_EQ(seated != nullptr, choice > 0);
+        if (seated) {
+            EXPECT_EQ(seated->Level(), *StrengthFor(expected[choice]));
+        }
+        EXPECT_EQ(Opponents::At(0), nullptr) << "player 1 stays the keyboard's";
+    }
+    // A single-player game gives player 2's keys back.
+    TwoPlayer = false;
+    Menu->FPlayer2 = 3;
+    Menu->FVisible = true;
+    Keys({Vk::Return});
+    EXPECT_FALSE(game->FComputerPlays[1]);
+    EXPECT_EQ(Opponents::At(1), nullptr);
+}
+
+TEST_F(MenuKeyTest, TheSettingIsThePlayer2RowsFirstValue)
+{
+    GameSettings settings;
+    settings.Player2 = 2;
+    game->ApplySettings(settings);
+    EXPECT_EQ(Menu->FPlayer2, 2);
+    EXPECT_EQ(game->FPlayer2Setting, 2);
+}
+
+TEST_F(MenuKeyTest, LeavingFromThePlayer2RowComesBackToStartGame)
+{
+    TwoPlayer = true;
+    Menu->FScreen = 1;
+    Menu->FNewGameItem = Player2;
+    Keys({Vk::Escape, Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 1);
+    EXPECT_FALSE(TwoPlayer) << "the single-player page";
+    EXPECT_EQ(Menu->FNewGameItem, 3);
 }
 
 TEST_F(MenuKeyTest, BackAndEscapeReturnToTheMainMenu)

@@ -82,12 +82,14 @@ TEST_P(StartWithPlayer2, StartsTheChosenKindOfMatch)
     EXPECT_EQ(GameInProgress, GetParam().page == 1);
 }
 
+// The row's values: a person, the computer at three strengths, then online.
 const StartCase Starts[] = {
     {"Person", {}, 1, {}},
-    {"OnlineHostWaitsOnTheSettingsPort", {Vk::Right}, WaitingPage, {"host  8000"}},
-    {"OnlineJoinAsksForTheAddress", {Vk::Right, Vk::Return}, AddressPage, {}},
+    {"Computer", {Vk::Right}, 1, {}},
+    {"OnlineHostWaitsOnTheSettingsPort", {Vk::Left, Vk::Left}, WaitingPage, {"host  8000"}},
+    {"OnlineJoinAsksForTheAddress", {Vk::Right, Vk::Right, Vk::Right, Vk::Right, Vk::Return}, AddressPage, {}},
     {"LeftWrapsToOnlineJoin", {Vk::Left}, AddressPage, {}},
-    {"AllTheWayRoundIsAPersonAgain", {Vk::Right, Vk::Right, Vk::Right}, 1, {}},
+    {"AllTheWayRoundIsAPersonAgain", {Vk::Right, Vk::Right, Vk::Right, Vk::Right, Vk::Right, Vk::Right}, 1, {}},
 };
 INSTANTIATE_TEST_SUITE_P(Menu, StartWithPlayer2, testing::ValuesIn(Starts),
     [](const auto& info) { return std::string(info.param.name); });

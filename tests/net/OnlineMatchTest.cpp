@@ -5,6 +5,7 @@
 #include "GameFixture.h"
 #include "OnlineMatch.h"
 #include "VirtualKeys.h"
+#include "opponent/Opponents.h"
 
 #include <enet/enet.h>
 #include <gtest/gtest.h>
@@ -180,6 +181,7 @@ protected:
 
 TEST_F(OnlineMatchTest, AnOpponentThatSaysHelloGetsTheHostsChoiceAndTheMatchStarts)
 {
+    Opponents::Seat(*game, 1, Strength::Hard, 1); // left from a match against the computer
     StartHostedMatch(other);
     ASSERT_TRUE(PumpUntil([&] { return other.Count<NetProtocol::Setup>() == 1; }, other));
     EXPECT_EQ(other.Count<Hello>(), 1);
@@ -194,6 +196,8 @@ TEST_F(OnlineMatchTest, AnOpponentThatSaysHelloGetsTheHostsChoiceAndTheMatchStar
     EXPECT_FALSE(Menu->FVisible);
     EXPECT_EQ(game->FScore[0], 40000);
     EXPECT_EQ(Row(0, 8), "KKKKKK"); // hard: the black rows
+    EXPECT_EQ(Opponents::At(1), nullptr) << "the opponent's side is played over there";
+    EXPECT_FALSE(game->FComputerPlays[1]);
     // Snapshots follow, twenty a second.
     now += 1000;
     Frames(1);

@@ -220,11 +220,47 @@ TEST_F(MainFormTest, OkRewritesOnlyItsOwnKeysAndKeepsEverythingElse)
         "[player2]\r\n"
         "keyleft=65\r\nkeyleftN=\r\nkeyright=68\r\nkeyrightN=\r\nkeydrop=83\r\nkeydropN=\r\n"
         "keyrotate=87\r\nkeyrotateN=\r\nkeyinstadrop=70\r\nkeyinstadropN=\r\n"
+        "opponent=person\r\n"
         "[online]\r\n"
         "name=\r\nport=7117\r\naddress=\r\n");
     EXPECT_TRUE(GameView().FullScreen);
     EXPECT_TRUE(GameView().Music);
 }
+
+struct OpponentCase {
+    const char* stored; // the [player2] line, or "" for none
+    const char* shown;
+    int chosen;         // the entry chosen before OK; -1 leaves it
+    const char* written;
+    int gameReads;      // the game's "Player 2" choice
+};
+
+void PrintTo(const OpponentCase& c, std::ostream* out) { *out << '"' << c.stored << "\" then " << c.chosen; }
+
+class OpponentTest : public testing::TestWithParam<OpponentCase>, public SetupFixture {};
+
+TEST_P(OpponentTest, ShowsTheStoredChoiceAndWritesWhatTheGameReads)
+{
+    const OpponentCase& c = GetParam();
+    WriteSettings(std::string("[player2]\n") + c.stored);
+    TMainForm& form = Open();
+    EXPECT_EQ(form.ComboOpponent->currentText(), c.shown);
+    if (c.chosen >= 0)
+        form.ComboOpponent->setCurrentIndex(c.chosen);
+    form.Button1->click();
+    EXPECT_EQ(Ini().Find("player2", "opponent"), std::optional<std::string>(c.written));
+    EXPECT_EQ(GameView().Player2, c.gameReads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, OpponentTest,
+    testing::Values(OpponentCase{"opponent=hard\n", "Computer (hard)", -1, "hard", 3},
+        OpponentCase{"opponent=Normal\n", "Computer (normal)", -1, "normal", 2},
+        OpponentCase{"", "Person", -1, "person", 0},
+        OpponentCase{"opponent=robot\n", "Person", -1, "person", 0},
+        OpponentCase{"opponent=easy\n", "Computer (easy)", 0, "person", 0},
+        OpponentCase{"", "Person", 3, "hard", 3},
+        OpponentCase{"opponent=online-host\n", "Online: host", -1, "online-host", 4},
+        OpponentCase{"", "Person", 5, "online-join", 5}));
 
 // The online match's settings as the dialog shows them and the game reads them back.
 struct OnlineCase {

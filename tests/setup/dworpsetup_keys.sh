@@ -33,9 +33,9 @@ xdotool key Escape
 timeout 30 bash -c "while xdotool search --onlyvisible --name '^Set Key' >/dev/null; do sleep 0.1; done"
 # No window manager hands the focus back when the capture dialog goes away.
 xdotool windowfocus --sync "$win"
-# From that button on to "OK": nine action buttons, three lists, the
-# online name, port and address.
-for _ in $(seq 16); do xdotool key Tab; done
+# From that button on to "OK": nine action buttons, the list of who plays
+# player 2, three lists, the online name, port and address.
+for _ in $(seq 17); do xdotool key Tab; done
 xdotool key space
 if ! timeout 30 tail --pid="$pid" -f /dev/null; then
   echo "the dialog did not close on OK"

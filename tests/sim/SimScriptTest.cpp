@@ -280,6 +280,38 @@ const ScriptCase TwoPlayerCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(TwoPlayer, SimScript, testing::ValuesIn(TwoPlayerCases), Name);
 
+int DworpsIn(const MiniJson::Value& state, int p)
+{
+    int count = 0;
+    for (int r = 0; r < 14; ++r)
+        for (char letter : std::string("RGBPYK"))
+            count += CountIn(state, "players." + std::to_string(p) + ".field." + std::to_string(r), letter);
+    return count;
+}
+
+// The computer at player 2's side, acting as the frames advance.
+const ScriptCase OpponentCases[] = {
+    {"ComputerFillsAndClearsPlayerTwosWell", "seed 3\ntwoplayer 1\nnewgame 0 0\nopponent 1 normal\nrun 40000\nprint\n",
+        {{"players.0.computer", "\"\""}, {"players.1.computer", "\"normal\""}},
+        [](const MiniJson::Value& s) {
+            EXPECT_GE(DworpsIn(s, 1), 4);
+            EXPECT_GT(std::stoi(MiniJson::Find(s, "players.1.score")->text), 0) << "it cleared groups";
+            EXPECT_GT(CountIn(s, "players.0.field.13", 'K') + CountIn(s, "players.0.field.12", 'K'), 0)
+                << "and sent black dworps";
+        }},
+    {"KeyboardCannotMoveTheComputersPair",
+        "twoplayer 1\nnewgame 0 0\nopponent 1 hard\npair 1 2 5 0 0 1\nkey 65\nkey 87\nkey 70\nprint\n",
+        {{"players.1.pair.x", "2"}, {"players.1.pair.o", "0"}, {"players.1.pair.y", "5"}}},
+    {"OffGivesTheKeysBack", "twoplayer 1\nnewgame 0 0\nopponent 1 hard\nopponent 1 off\npair 1 2 5 0 0 1\nkey 65\nprint\n",
+        {{"players.1.pair.x", "1"}, {"players.1.computer", "\"\""}}},
+    {"ComputerStandsStillWhilePaused", "twoplayer 1\nnewgame 0 0\nopponent 1 hard\npair 1 2 0 0 0 1\nkey 80\nrun 5000\nprint\n",
+        {{"players.1.pair.x", "2"}, {"players.1.pair.o", "0"}, {"players.1.pair.y", "0"}}},
+    {"ComputerOnBothSidesPlaysToTheEnd",
+        "seed 8\ntwoplayer 1\nnewgame 0 0\nopponent 0 hard\nopponent 1 easy\nrun 300000\nprint\n",
+        {{"gameover", "true"}, {"loser", "1"}}},
+};
+INSTANTIATE_TEST_SUITE_P(Opponent, SimScript, testing::ValuesIn(OpponentCases), Name);
+
 const ScriptCase KeyCases[] = {
     {"EscapeAtGameOverOpensTheMainMenu", "newgame 0 0\nfield 0 2 ..K...\npair 0 2 0 0 0 1\nframe 48\nkey 27\nprint\n",
         {{"menu.visible", "true"}, {"menu.screen", "0"}, {"game_in_progress", "false"}}},
@@ -429,6 +461,8 @@ const BadLine BadLines[] = {
     {"NegativeFrameTime", "frametime -1\n", 1, 2},
     {"RunWithoutFrameTime", "frametime 0\nrun 100\n", 2, 2},
     {"MissingStoryFile", "story /nonexistent/story.txt\n", 1, 1},
+    {"UnknownStrength", "twoplayer 1\nopponent 1 genius\n", 2, 2},
+    {"OpponentForAThirdPlayer", "opponent 2 hard\n", 1, 2},
 };
 INSTANTIATE_TEST_SUITE_P(Script, SimBadLine, testing::ValuesIn(BadLines),
     [](const testing::TestParamInfo<BadLine>& info) { return info.param.name; });
@@ -436,6 +470,12 @@ INSTANTIATE_TEST_SUITE_P(Script, SimBadLine, testing::ValuesIn(BadLines),
 TEST(SimReplay, SameScriptSameState)
 {
     const std::string script = "seed 42\nnewgame 1 1\nrun 3000\nkey 37\nkey 38\nrun 3000\nprint\n";
+    EXPECT_EQ(RunScript(script), RunScript(script));
+}
+
+TEST(SimReplay, SameScriptSameMatchBetweenComputers)
+{
+    const std::string script = "seed 42\ntwoplayer 1\nnewgame 0 0\nopponent 0 hard\nopponent 1 easy\nrun 30000\nprint\n";
     EXPECT_EQ(RunScript(script), RunScript(script));
 }
 

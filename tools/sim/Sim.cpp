@@ -13,6 +13,8 @@
 #include "Services.h"
 #include "SoundSystem.h"
 #include "TextCodec.h"
+#include "opponent/Opponent.h"
+#include "opponent/Opponents.h"
 
 #include <charconv>
 #include <cmath>
@@ -144,6 +146,7 @@ Runner::Runner()
 {
     // Every runner starts from the same state, so a script replays exactly.
     ResetGameGlobals();
+    Opponents::Clear();
     DestroyServices();
     CreateServices();
     SoundSystem->OnPlaySample = [this](const std::string& name, bool) { sounds_.push_back(name); };
@@ -159,6 +162,7 @@ Runner::~Runner()
 {
     // The last messages (the answer to a top-out) go out before the goodbye.
     online_.reset();
+    Opponents::Clear();
     ::Game = nullptr;
     game_.reset();
     DestroyServices();
@@ -193,6 +197,7 @@ void Runner::Frames(long count)
             game_->RunTwoPlayerFrameRules(frameTime_);
         else
             game_->RunSinglePlayerFrameRules(frameTime_);
+        Opponents::Act(*game_);
     }
 }
 
@@ -307,6 +312,17 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
             RunUntil(clockMs_ + static_cast<double>(w.Integer(1, 0, 100000000)), {}, false);
         } else if (command == "net") {
             Net(line, lineNumber, out);
+        } else if (command == "opponent") {
+            // The computer at a player's side of a match, or off it again.
+            w.ExpectCount(3, 4);
+            const auto p = static_cast<int>(w.Integer(1, 0, 1));
+            const auto seed = static_cast<uint32_t>(w.Integer(3, 0, std::numeric_limits<uint32_t>::max(), p + 1));
+            if (w[2] == "off")
+                Opponents::Unseat(g, p);
+            else if (const auto strength = StrengthNamed(w[2]))
+                Opponents::Seat(g, p, *strength, seed);
+            else
+                w.Fail("'" + w[2] + "' is not a strength (easy, normal, hard or off)");
         } else if (command == "key") {
             w.ExpectCount(2, 3);
             if (w.Count() == 3 && w[2] != "repeat")
@@ -458,7 +474,8 @@ std::string Runner::StateJson()
           << ",\"c\":[" << int(pair.Colours[0]) << ',' << int(pair.Colours[1]) << "],\"appear\":" << JsonNumber(pair.Appear)
           << "},\"next\":[" << int(g.FNextColours[p][0]) << ',' << int(g.FNextColours[p][1]) << "],\"score\":" << g.FScore[p]
           << ",\"combo\":{\"count\":" << g.FComboCount[p] << ",\"timer\":" << JsonNumber(g.FComboTimer[p])
-          << "},\"settling\":" << JsonBool(g.FSettling[p]) << ",\"texts\":[";
+          << "},\"settling\":" << JsonBool(g.FSettling[p]) << ",\"computer\":"
+          << JsonString(Opponents::At(p) ? StrengthName(Opponents::At(p)->Level()) : "") << ",\"texts\":[";
         const auto& texts = TextParticles[p]->FParticles;
         for (size_t i = 0; i < texts.size(); ++i)
             j << (i ? "," : "") << JsonString(texts[i].Text);

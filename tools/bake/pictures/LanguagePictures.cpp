@@ -125,6 +125,9 @@ struct TextPicture {
 const std::vector<TextPicture>& Pictures()
 {
     static const Placement headingBand{Align::Center, 218, 3, 43, 420};
+    // Drawn centred at x 560 beside "Player 2": the text stays clear of
+    // the row's name on the left and of the arrows on the right.
+    static const Placement opponentValue{Align::Center, -1, 0, -1, 360};
     static const std::vector<TextPicture> table = {
         {"loading", 512, 64, Look::Caption, "Loading...", "Lade...", {Align::Left, 30, 0, -1, 470}, 44},
         {"continue", 512, 64, Look::Menu, "Continue", "Weiterspielen"},
@@ -147,6 +150,11 @@ const std::vector<TextPicture>& Pictures()
         {"number_3", 256, 64, Look::Value, "3", "3"},
         {"number_4", 256, 64, Look::Value, "4", "4"},
         {"number_5", 256, 64, Look::Value, "5", "5"},
+        {"player2", 512, 64, Look::Menu, "Player 2", "Spieler 2"},
+        {"opponent_person", 512, 64, Look::Value, "Person", "Mensch", opponentValue},
+        {"opponent_easy", 512, 64, Look::Value, "Computer (easy)", "Computer (leicht)", opponentValue},
+        {"opponent_normal", 512, 64, Look::Value, "Computer (normal)", "Computer (normal)", opponentValue},
+        {"opponent_hard", 512, 64, Look::Value, "Computer (hard)", "Computer (schwer)", opponentValue},
         {"caption_freeplay", 512, 128, Look::Caption, "Free Play", "Freies Spiel", {Align::Left, 16, 0, -1, 410}},
         {"caption_splitscreen", 512, 128, Look::Caption, "Two Players", "Zwei Spieler", {Align::Left, 16, 0, -1, 410}},
         {"levelup", 512, 128, Look::LevelUp, "Level Up!", "Neuer Level!"},
@@ -164,12 +172,10 @@ const std::vector<TextPicture>& Pictures()
         {"storyend_noentry", 1024, 128, Look::Info,
             "Well done! But your time is too slow\nfor the high score list. Press ENTER.",
             "Gut gemacht! Für die Bestenliste reicht\ndie Zeit leider nicht. Weiter mit RETURN."},
-        // The two-player page's "Player 2" row and its values, the online
-        // match's pages, the question on Escape and the result.
-        {"player2", 512, 64, Look::Menu, "Player 2", "Spieler 2"},
-        {"opponent_person", 384, 64, Look::Value, "Person", "Mensch"},
-        {"online_host", 384, 64, Look::Value, "Online: host", "Online: Gastgeber"},
-        {"online_join", 384, 64, Look::Value, "Online: join", "Online: beitreten"},
+        // The online match: its values of the "Player 2" row, its pages, the
+        // question on Escape and the result.
+        {"online_host", 512, 64, Look::Value, "Online: host", "Online: Gastgeber", opponentValue},
+        {"online_join", 512, 64, Look::Value, "Online: join", "Online: beitreten", opponentValue},
         {"caption_online", 512, 128, Look::Caption, "Online Match", "Online-Spiel", {Align::Left, 16, 0, -1, 410}},
         {"online_address", 1024, 128, Look::Info, "Type the address of the host (name or number, :port)\nand press ENTER. ESC goes back.",
             "Gib die Adresse des Gastgebers ein (Name oder Nummer, :Port)\nund drücke RETURN. ESC geht zurück."},
