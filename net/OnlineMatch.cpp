@@ -540,8 +540,13 @@ void TOnlineMatch::DropSession()
 {
     if (!session_)
         return;
-    lostMalformed_ += session_->GetCounters().malformed + session_->GetCounters().ignored;
-    lostRefused_ += session_->GetCounters().refused;
+    const TNetSession::Counters& counters = session_->GetCounters();
+    const uint32_t dropped = counters.malformed + counters.ignored + stats_.rejected;
+    if (dropped > 0 || counters.refused > 0)
+        Note("Online: " + std::to_string(dropped) + " packets dropped unread, " + std::to_string(counters.refused) +
+            " computers turned away");
+    lostMalformed_ += counters.malformed + counters.ignored;
+    lostRefused_ += counters.refused;
     session_.reset();
 }
 

@@ -255,7 +255,8 @@ QWidget* TMainForm::BuildControlsBox()
     for (const OpponentChoice& choice : OpponentChoices)
         opponents << choice.entry;
     ComboOpponent = SelectOnlyList("ComboOpponent", opponents);
-    ComboOpponent->setToolTip("Who plays player 2's side of a two-player match: a person at the keyboard, or the computer.");
+    ComboOpponent->setToolTip("Who plays player 2's side of a two-player match: a person at the keyboard, "
+                              "the computer, or a player on another computer (online, hosting or joining).");
     auto* playedBy = new QLabel("Player 2 is :");
     playedBy->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const int row = 1 + 2 * ActionsPerPlayer;
