@@ -82,6 +82,8 @@ void THTMLLog::LogStyled(const std::string& Msg, TColor Color, bool Italic, bool
 
 void THTMLLog::Write() const
 {
+    if (FFileName.empty())
+        return; // kept in memory only
     std::ofstream out(Fs::ResolvePath(FFileName), std::ios::binary | std::ios::trunc);
     for (const std::string& line : FLines)
         out << line << "\r\n";

@@ -16,6 +16,7 @@ constexpr TColor clBlue = 0xFF0000;
 // Write failures throw InOutError to the caller.
 class THTMLLog {
 public:
+    // An empty FileName keeps the page in memory only.
     THTMLLog(const std::string& FileName, const std::string& Title, const std::string& BGColor);
     ~THTMLLog();
     THTMLLog(const THTMLLog&) = delete;

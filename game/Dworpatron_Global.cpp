@@ -49,15 +49,21 @@ int32_t FrameCount = 0;
 TTextureManager* ScenarioTextures = nullptr;
 TTexFont* MainFont = nullptr;
 TTexFont* SecondFont = nullptr;
+ProgramOptions::GameOptions LaunchOptions;
 
 namespace {
+
+// A game path below "data", where the data really is.
+std::string Data(const std::string& gamePath) { return GamePaths::DataFile(gamePath); }
 
 // The log is the first thing the game creates and the last it frees.
 std::unique_ptr<THTMLLog> gameLog;
 
 void OpenLog()
 {
-    gameLog = std::make_unique<THTMLLog>(GamePaths::LogFileName(), "Dworpatron - Log", "#FFFFFF");
+    // A log that cannot be written is kept in memory; the player has been told.
+    const std::string fileName = GamePaths::LogWritable() ? GamePaths::LogFileName() : std::string();
+    gameLog = std::make_unique<THTMLLog>(fileName, "Dworpatron - Log", "#FFFFFF");
     Log = gameLog.get();
     Log->TimeStamps = true;
     // Errors shown to the player are kept in the log as well.
@@ -94,15 +100,15 @@ void Release(std::unique_ptr<T>& slot, T*& global)
     slot.reset();
 }
 
-const char* const HighScoreFile = "data\\hiscore.dat";
-const char* const StoryScoreFile = "data\\storyscore.dat";
+std::string HighScoreFile() { return GamePaths::HighScoreFile(); }
+std::string StoryScoreFile() { return GamePaths::StoryScoreFile(); }
 
 // A list is written back only when it holds a whole list, so a file that
 // failed to read is left as it was rather than overwritten with blanks. A
 // failed write is shown and the game goes on.
-void WriteList(const THighScoreList& list, const char* fileName)
+void WriteList(const THighScoreList& list, const std::string& fileName)
 {
-    if (list.EntryScores.size() != 20)
+    if (list.EntryScores.size() != 20 || !GamePaths::ScoresWritable())
         return;
     try {
         list.SaveToFile(fileName);
@@ -111,11 +117,20 @@ void WriteList(const THighScoreList& list, const char* fileName)
     }
 }
 
-void SaveList(std::unique_ptr<THighScoreList>& slot, THighScoreList*& global, const char* fileName)
+void SaveList(std::unique_ptr<THighScoreList>& slot, THighScoreList*& global, const std::string& fileName)
 {
     if (slot)
         WriteList(*slot, fileName);
     Release(slot, global);
+}
+
+// The game plays on; the player learns what is not kept.
+void ReportUnwritable(const std::vector<GamePaths::Problem>& problems)
+{
+    for (const GamePaths::Problem& problem : problems)
+        MessageBox::Show(Application::Title(),
+            "Cannot write to the directory " + problem.directory + ": " + problem.consequence + ".",
+            MessageBox::Kind::Warning);
 }
 
 void CloseLog()
@@ -137,7 +152,9 @@ TDworpatron::TDworpatron(TGLForm* owner) : FForm(owner)
 {
     if (Headless())
         return;
+    const std::vector<GamePaths::Problem> problems = GamePaths::PrepareUserFiles();
     OpenLog();
+    ReportUnwritable(problems);
     try {
         Log->LogStyled("Starting Dworpatron (version = 1.0 [beta])", clBlack, true, true);
         FForm->Window().HideCursor();
@@ -145,6 +162,7 @@ TDworpatron::TDworpatron(TGLForm* owner) : FForm(owner)
         ReadSettings();
         Log->LogMessage("Creating OpenGL rendering context (Colordepth=32 Bit, Z-Depth=24 Bit)");
         CreateRenderingContext();
+        ApplySwapInterval();
         LogOpenGLInfo();
         FLoadTimer = std::make_unique<Timer>(75, true, [this] { LoadResources(); });
         FReady = false;
@@ -164,9 +182,9 @@ void TDworpatron::LoadLoadingScreen()
 {
     resources.textures = std::make_unique<TTextureManager>();
     TextureManager = resources.textures.get();
-    TextureManager->AddTexture("data\\textures\\title.jpg", "title", false);
-    TextureManager->AddTexture("data\\language\\" + Language + "\\loading.tga", "loading", false);
-    resources.mainFont = std::make_unique<TTexFont>("data\\font.tga", "data\\font.fnt", 1.95f);
+    TextureManager->AddTexture(Data("data\\textures\\title.jpg"), "title", false);
+    TextureManager->AddTexture(Data("data\\language\\" + Language + "\\loading.tga"), "loading", false);
+    resources.mainFont = std::make_unique<TTexFont>(Data("data\\font.tga"), Data("data\\font.fnt"), 1.95f);
     MainFont = resources.mainFont.get();
     resources.menu = std::make_unique<TDworpMenu>();
     Menu = resources.menu.get();
@@ -178,8 +196,8 @@ void TDworpatron::ReleaseResources()
 {
     FGravityTimer.reset();
     SavePlayer2Choice();
-    SaveList(resources.highScores, HighScores, HighScoreFile);
-    SaveList(resources.storyScores, StoryScores, StoryScoreFile);
+    SaveList(resources.highScores, HighScores, HighScoreFile());
+    SaveList(resources.storyScores, StoryScores, StoryScoreFile());
     Release(resources.mainFont, MainFont);
     Release(resources.secondFont, SecondFont);
     Release(resources.models, ModelManager);
@@ -213,16 +231,66 @@ TDworpatron::~TDworpatron()
 
 void TDworpatron::ReadSettings()
 {
-    const GameSettings settings = ReadGameSettings(IniFile::Load(GamePaths::SettingsFile()));
+    GameSettings settings = ReadGameSettings(IniFile::Load(GamePaths::SettingsFile()));
+    if (LaunchOptions.windowed || LaunchOptions.fullscreen)
+        settings.FullScreen = LaunchOptions.fullscreen;
     ApplySettings(settings);
-    if (FullScreen)
-        SetFullScreen(settings.Width, settings.Height, settings.Bpp, settings.Freq);
-    else
+    if (FullScreen && settings.DesktopFullScreen) {
+        // The window keeps its size for when full screen is left.
         FForm->Window().SetClientSize(settings.Width, settings.Height);
+        SetDesktopFullScreen(true);
+    } else if (FullScreen) {
+        SetFullScreen(settings.Width, settings.Height, settings.Bpp, settings.Freq);
+    } else {
+        FForm->Window().SetClientSize(settings.Width, settings.Height);
+    }
+}
+
+void TDworpatron::SetDesktopFullScreen(bool on)
+{
+    Log->LogMessage(on ? "Changing to full screen at the desktop's resolution" : "Changing to a window");
+    if (!FForm->Window().SetDesktopFullScreen(on))
+        Log->LogMessage("The window system refused the change");
+    // No display mode was changed, so none is restored at the end.
+    FullScreen = false;
+}
+
+void TDworpatron::ToggleFullScreen()
+{
+    const bool toFullScreen = !FForm->Window().IsFullScreen();
+    if (FullScreen) {
+        // Out of the full-screen mode the settings asked for, back to the desktop's.
+        Log->LogMessage("Restoring display mode");
+        FForm->Window().RestoreDisplayMode();
+        FullScreen = false;
+        FForm->Window().SetClientSize(FSettings.Width, FSettings.Height);
+    } else {
+        SetDesktopFullScreen(toFullScreen);
+    }
+    RememberFullScreen(toFullScreen);
+}
+
+void TDworpatron::RememberFullScreen(bool on)
+{
+    const std::string path = GamePaths::SettingsFile();
+    IniFile ini = IniFile::Load(path);
+    ini.WriteInteger("display", "fullscreen", on ? 1 : 0);
+    // The full screen of F11 is the desktop's: so it comes back next time.
+    if (on)
+        ini.WriteInteger("display", "desktopfullscreen", 1);
+    if (!ini.Save(path))
+        Log->LogMessage("Could not remember the full-screen choice in " + path);
+}
+
+void TDworpatron::ApplySwapInterval()
+{
+    if (!FForm->Window().SetSwapInterval(FSettings.Vsync) && FSettings.Vsync)
+        Log->LogMessage("Vertical sync is not available; frames are not synchronised");
 }
 
 void TDworpatron::ApplySettings(const GameSettings& settings)
 {
+    FSettings = settings;
     FullScreen = settings.FullScreen;
     FMusic = settings.Music;
     PlayerKeys[0] = settings.Keys[0];
@@ -300,7 +368,7 @@ void TDworpatron::SaveScoreList(const THighScoreList& list)
 {
     if (Headless())
         return;
-    WriteList(list, &list == StoryScores ? StoryScoreFile : HighScoreFile);
+    WriteList(list, &list == StoryScores ? StoryScoreFile() : HighScoreFile());
 }
 
 void TDworpatron::LoadResources()
@@ -311,40 +379,44 @@ void TDworpatron::LoadResources()
 
     SetStartUpGLState();
 
-    LoadStoryMode("data\\storymode.txt");
+    LoadStoryMode(Data("data\\storymode.txt"));
 
     ShowLoadingText("Lade Hiscore", "Loading hiscore", 0);
     Log->LogMessage("Loading HiScore list...");
     resources.highScores = std::make_unique<THighScoreList>();
     HighScores = resources.highScores.get();
-    HighScores->LoadFromFile(HighScoreFile);
+    HighScores->LoadFromFile(HighScoreFile());
     HighScores->HighlightIndex = -1;
     resources.storyScores = std::make_unique<THighScoreList>();
     StoryScores = resources.storyScores.get();
-    StoryScores->LoadFromFile(StoryScoreFile);
+    StoryScores->LoadFromFile(StoryScoreFile());
     StoryScores->HighlightIndex = -1;
     StoryScores->Order = 1;
 
     const auto& arguments = Application::Arguments();
     if (!arguments.empty() && arguments[0] == "-resetscore") {
+        // Lists kept in memory only are reset all the same.
+        const bool save = GamePaths::ScoresWritable();
         HighScores->SetDefaults();
-        HighScores->SaveToFile(HighScoreFile);
+        if (save)
+            HighScores->SaveToFile(HighScoreFile());
         StoryScores->SetDefaults();
-        StoryScores->SaveToFile(StoryScoreFile);
+        if (save)
+            StoryScores->SaveToFile(StoryScoreFile());
     }
 
     Log->LogMessage("Loading textures...");
     ShowLoadingText("Lade Texturen", "Loading textures", 0);
-    TextureManager->AddTexturesFromDir("data\\textures", "*.jpg", false, "");
-    TextureManager->AddTexturesFromDir("data\\textures", "*.tga", false, "");
-    const std::string languagePackage = "data\\" + Language + ".dat";
+    TextureManager->AddTexturesFromDir(Data("data\\textures"), "*.jpg", false, "");
+    TextureManager->AddTexturesFromDir(Data("data\\textures"), "*.tga", false, "");
+    const std::string languagePackage = Data("data\\" + Language + ".dat");
     if (Fs::FileExists(languagePackage)) {
         TPackage package;
         package.LoadFromFile(languagePackage);
         TextureManager->AddTexturesFromPackage(package, "", "");
     } else {
-        TextureManager->AddTexturesFromDir("data\\language\\" + Language, "*.tga", false, "");
-        TextureManager->AddTexturesFromDir("data\\language\\" + Language, "*.jpg", false, "");
+        TextureManager->AddTexturesFromDir(Data("data\\language\\" + Language), "*.tga", false, "");
+        TextureManager->AddTexturesFromDir(Data("data\\language\\" + Language), "*.jpg", false, "");
     }
 
     resources.scenarioTextures = std::make_unique<TTextureManager>();
@@ -354,20 +426,21 @@ void TDworpatron::LoadResources()
     ShowLoadingText("Lade 3D-Modelle", "Loading 3D models", 0);
     resources.models = std::make_unique<TModelManager>(1);
     ModelManager = resources.models.get();
-    ModelManager->TextureDir = "data\\textures";
+    ModelManager->TextureDir = Data("data\\textures");
     UseModelMaterials = false;
-    ModelManager->AddFromFile("data\\models\\high_dworp_body.3ds");
-    ModelManager->AddFromFile("data\\models\\low_dworp_body.3ds");
+    ModelManager->AddFromFile(Data("data\\models\\high_dworp_body.3ds"));
+    ModelManager->AddFromFile(Data("data\\models\\low_dworp_body.3ds"));
     UseModelMaterials = true;
     for (const char* name : {"high_dworp_eyes", "low_dworp_eyes", "high_dworp_eyesc", "low_dworp_eyesc", "dworp_black"})
-        ModelManager->AddFromFile(std::string("data\\models\\") + name + ".3ds");
+        ModelManager->AddFromFile(Data(std::string("data\\models\\") + name + ".3ds"));
 
     Log->LogMessage("Loading sounds...");
     ShowLoadingText("Lade Sounds", "Loading sounds", 0);
     resources.sound = std::make_unique<TfmodSoundSystem>(false);
     SoundSystem = resources.sound.get();
-    SoundSystem->LoadSamplesFromDir("data\\sounds", "*.wav");
-    const std::string theme = "data\\sounds\\dworp_theme.mp3";
+    SoundSystem->SetVolumes(FSettings.MusicVolume, FSettings.EffectsVolume);
+    SoundSystem->LoadSamplesFromDir(Data("data\\sounds"), "*.wav");
+    const std::string theme = Data("data\\sounds\\dworp_theme.mp3");
     if (FMusic && Fs::FileExists(theme)) {
         SoundSystem->OpenStream(theme);
         SoundSystem->PlayStream();
@@ -375,7 +448,7 @@ void TDworpatron::LoadResources()
 
     Log->LogMessage("Generating fonts...");
     ShowLoadingText("Erstelle Schriftarten", "Creating fonts", 0);
-    resources.secondFont = std::make_unique<TTexFont>("data\\font2.tga", "data\\font2.fnt", 2.3f);
+    resources.secondFont = std::make_unique<TTexFont>(Data("data\\font2.tga"), Data("data\\font2.fnt"), 2.3f);
     SecondFont = resources.secondFont.get();
 
     for (int p = 0; p < 2; ++p) {
@@ -394,14 +467,14 @@ void TDworpatron::LoadResources()
 
     Log->LogMessage("Enumerating scenarios...");
     ShowLoadingText("Enumeriere Szenarios", "Enumerating scenarios", 0);
-    const std::vector<std::string> scenarioFiles = Fs::FindFiles("data\\scenarios", "*.ini");
+    const std::vector<std::string> scenarioFiles = Fs::FindFiles(Data("data\\scenarios"), "*.ini");
     if (scenarioFiles.empty())
         throw DworpError("TDworpatron->Create->There were no scenarios found!Please reinstall the game!");
     for (const std::string& file : scenarioFiles) {
         auto set = std::make_unique<TDworpScenarioSet>();
         TDworpScenarioSet& added = *set;
         FScenarioSets.push_back(std::move(set));
-        added.LoadFromFile("data\\scenarios\\" + file);
+        added.LoadFromFile(Data("data\\scenarios\\" + file));
         added.ScenarioName = file;
         Log->LogMessage("Scenario found and added : " + file);
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Online.h"
+#include "PictureArea.h"
+#include "ProgramOptions.h"
 #include "Settings.h"
 
 #include <cmath>
@@ -94,6 +96,13 @@ public:
     // Everything of the settings but the display mode: keys, language, detail, music.
     void ApplySettings(const GameSettings& settings);
     void SetFullScreen(uint16_t width, uint16_t height, uint16_t depth, uint16_t frequency);
+    // Full screen at the desktop's resolution (no mode change), or the window.
+    void SetDesktopFullScreen(bool on);
+    // F11 and Alt+Enter: full screen or window, remembered in dworp.ini.
+    void ToggleFullScreen();
+    void RememberFullScreen(bool on);
+    // The "vsync" setting on the rendering context.
+    void ApplySwapInterval();
     void LoadResources();
 
     // Frames, called back to back by the idle handler once FReady is set.
@@ -105,6 +114,19 @@ public:
     // arrive here too; they act on its own side only.
     void KeyDown(uint16_t key, bool repeated = false, KeySource source = KeySource::Keyboard());
     void KeyPress(uint8_t ch);
+
+    // The desktop around the game (DesktopEvents.cpp). The window lost the
+    // keyboard focus: a running game pauses when the settings ask for it.
+    void FocusLost();
+    // A game controller came or went: a running game pauses.
+    void ControllersChanged();
+    // Whether a game is being played right now: started, not over, not
+    // behind the menu, no name being typed.
+    bool GameRunning() const;
+    // Whether characters typed now go into a high score name.
+    bool TypingName() const;
+    // M: all sound off, or back at the set volumes.
+    void ToggleMute();
 
     std::vector<TGroupCell> FGroup;
     TFallingPair FPair[2];
@@ -127,6 +149,9 @@ public:
     TPlayGround FPlayground[2];
     bool FReady = false;
     int32_t FScenarioIndex = 0;
+    // dworp.ini as read at start-up, for what is applied after it (volumes,
+    // pause on focus loss, swap synchronisation).
+    GameSettings FSettings;
     // Hundredths of a second of game time since the game ended (topped out,
     // story time up) or the story-end page opened.
     float FEndTime = 0.0f;
@@ -240,6 +265,10 @@ public:
     // it animates the cells and fades the banner like the frame around it.
     void DrawSinglePlayerScene(int width, int height);
     void DrawTwoPlayerScene(int width, int height);
+    // The same in a part of the drawable (the letter-boxed picture); the
+    // rest of the drawable is cleared black.
+    void DrawSinglePlayerScene(const TPictureArea& area);
+    void DrawTwoPlayerScene(const TPictureArea& area);
     // The set FScenarioIndex names, or null.
     TDworpScenarioSet* CurrentScenarioSet() const;
 
@@ -329,6 +358,8 @@ extern TTextureManager* ScenarioTextures;
 // The first font draws all on-screen text; the second is loaded for the screens that ask for it.
 extern TTexFont* MainFont;
 extern TTexFont* SecondFont;
+// The command line's choices for this run (--windowed, --fullscreen, ...).
+extern ProgramOptions::GameOptions LaunchOptions;
 
 // The dworps' colours by colour index 0..4, and the names of indices 0..5.
 extern const uint8_t DworpColours[5][3];

@@ -3,10 +3,15 @@
 #include "Application.h"
 #include "Clock.h"
 #include "Dworpatron_Global.h"
+#include "GamePads.h"
 #include "MessageBox.h"
+#include "PadKeys.h"
+#include "PictureArea.h"
 #include "Random.h"
 #include "Timer.h"
+#include "VirtualKeys.h"
 #include "Window.h"
+#include "htmlLogger.h"
 #include "opponent/Opponents.h"
 
 #include <string>
@@ -37,19 +42,30 @@ void TGLForm::FormCreate()
     Rng::Randomize();
     Game = new TDworpatron(this);
     FWindow->SetHandlers({
-        [](uint16_t key, bool repeated) {
-            // An online match sees its keys first (the Escape question).
-            if (!(Game->FOnline && Game->FReady && Game->FOnline->KeyDown(key, repeated)))
-                Game->KeyDown(key, repeated);
+        [this](uint16_t key, bool repeated) {
+            WindowKey(key, repeated);
+            GameKey(key, repeated);
         },
         [](uint8_t ch) { Game->KeyPress(ch); },
         [this] { Close(); },
+        [] { Game->FocusLost(); },
+        [] { Game->ToggleFullScreen(); },
     });
+    Application::Pads().SetHandlers({
+        [](const PadPress& press) {
+            if (const uint16_t key = PadKey(CurrentPadContext(), press.slot, press.button))
+                GameKey(key, press.repeated);
+        },
+        [] { Game->ControllersChanged(); },
+        [](const std::string& text) { LogMessage(text); },
+    });
+    Application::Pads().Start();
 }
 
 void TGLForm::FormDestroy()
 {
     FWindow->SetHandlers({});
+    Application::Pads().SetHandlers({});
     delete Game;
     Game = nullptr;
 }
@@ -68,7 +84,34 @@ bool TGLForm::ApplicationEvents1Idle()
     // The computer presses its keys between frames, as the keyboard's arrive.
     Opponents::Act(*Game);
     ++FrameCount;
+    // Between frames, so the writing counts in no frame's time.
+    FScreenshot.SavePending();
     return true;
+}
+
+void TGLForm::WindowKey(uint16_t key, bool repeated)
+{
+    if (repeated)
+        return;
+    if (key == VirtualKeys::F12)
+        FScreenshot.Request();
+}
+
+void TGLForm::GameKey(uint16_t key, bool repeated)
+{
+    if (!(Game->FOnline && Game->FReady && Game->FOnline->KeyDown(key, repeated)))
+        Game->KeyDown(key, repeated);
+}
+
+void TGLForm::Present()
+{
+    int width = 0, height = 0;
+    FWindow->ClientSize(width, height);
+    // The picture without the bars beside it.
+    const TPictureArea area = LetterBox(width, height);
+    FScreenshot.Capture(area.X, area.Y, area.Width, area.Height);
+    FScreenshot.DrawNotice(area.X, area.Y, area.Width, area.Height);
+    FWindow->SwapBuffers();
 }
 
 void TGLForm::FPSTimerTimer()

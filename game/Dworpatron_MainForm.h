@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Screenshot.h"
+
+#include <cstdint>
 #include <memory>
 
 class GLWindow;
@@ -25,7 +28,17 @@ public:
     bool ApplicationEvents1Idle();
     void FPSTimerTimer();
 
+    // Shows the frame drawn in the back buffer; every frame and screen ends here.
+    void Present();
+
 private:
+    // The keys of the window itself (F12), before the game sees them.
+    void WindowKey(uint16_t key, bool repeated);
+    // A key for the game from the keyboard or a pad; an online match sees
+    // it first (the Escape question).
+    static void GameKey(uint16_t key, bool repeated);
+
     std::unique_ptr<GLWindow> FWindow;
     std::unique_ptr<Timer> FPSTimer;
+    TScreenshot FScreenshot;
 };

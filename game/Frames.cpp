@@ -6,6 +6,7 @@
 #include "Dworpatron_FX.h"
 #include "Dworpatron_MainForm.h"
 #include "Menu.h"
+#include "PictureArea.h"
 #include "RuleMath.h"
 #include "ScenarioSet.h"
 #include "Window.h"
@@ -97,10 +98,10 @@ void TDworpatron::DrawSinglePlayerFrame()
     }
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     const int64_t start = Clock::Counter();
-    int width = 0, height = 0;
-    FForm->Window().ClientSize(width, height);
-    DrawSinglePlayerScene(width, height);
-    FForm->Window().SwapBuffers();
+    TPictureArea area;
+    WindowPictureArea(area);
+    DrawSinglePlayerScene(area);
+    FForm->Present();
     FFrameTime = FrameTimeSince(start);
     AdvanceSinglePlayerFrame();
 }
@@ -113,21 +114,23 @@ void TDworpatron::DrawTwoPlayerFrame()
     }
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     const int64_t start = Clock::Counter();
-    int width = 0, height = 0;
-    FForm->Window().ClientSize(width, height);
-    DrawTwoPlayerScene(width, height);
-    FForm->Window().SwapBuffers();
+    TPictureArea area;
+    WindowPictureArea(area);
+    DrawTwoPlayerScene(area);
+    FForm->Present();
     FFrameTime = FrameTimeSince(start);
     AdvanceTwoPlayerFrame();
 }
 
-void TDworpatron::DrawSinglePlayerScene(int width, int height)
+void TDworpatron::DrawSinglePlayerScene(int width, int height) { DrawSinglePlayerScene(TPictureArea{0, 0, width, height}); }
+
+void TDworpatron::DrawSinglePlayerScene(const TPictureArea& area)
 {
-    glViewport(0, 0, width, height);
+    glViewport(area.X, area.Y, area.Width, area.Height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     // A minimised window has no height; its picture is never seen.
-    PlaceCamera(height > 0 ? static_cast<double>(width) / static_cast<double>(height) : 1.0);
+    PlaceCamera(area.Height > 0 ? static_cast<double>(area.Width) / static_cast<double>(area.Height) : 1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SetUpSceneLight();
     glEnable(GL_CULL_FACE);
@@ -216,22 +219,26 @@ void TDworpatron::DrawBanner()
     glDisable(GL_BLEND);
 }
 
-void TDworpatron::DrawTwoPlayerScene(int width, int height)
+void TDworpatron::DrawTwoPlayerScene(int width, int height) { DrawTwoPlayerScene(TPictureArea{0, 0, width, height}); }
+
+void TDworpatron::DrawTwoPlayerScene(const TPictureArea& area)
 {
+    // The whole window: the bars beside the picture go black.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Both wells in square pictures side by side, between bands at the top and bottom.
+    const int width = area.Width, height = area.Height;
     const int y = static_cast<int>(RuleMath::Round(height * 0.1));
     const int viewHeight = height - static_cast<int>(RuleMath::Round(height * 0.2));
-    DrawWellView(1, width / 2, y, width / 2, viewHeight);
-    DrawWellView(0, 0, y, width / 2, viewHeight);
+    DrawWellView(1, area.X + width / 2, area.Y + y, width / 2, viewHeight);
+    DrawWellView(0, area.X, area.Y + y, width / 2, viewHeight);
     glCullFace(GL_FRONT);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glViewport(0, 0, width, height);
+    glViewport(area.X, area.Y, width, height);
     BeginHud();
     DrawTwoPlayerHud();
-    glViewport(0, 0, width, height);
+    glViewport(area.X, area.Y, width, height);
 }
 
 void TDworpatron::DrawWellView(int p, int x, int y, int width, int height)

@@ -13,6 +13,10 @@ void TDworpatron::KeyDown(uint16_t key, bool repeated, KeySource source)
     const bool computer = source.ComputerPlayer >= 0;
     if (computer && (Menu->FVisible || EnteringName || GameOver))
         return;
+    // M mutes wherever a name is not being typed, in the menu too; like P,
+    // a binding on the same key acts as well.
+    if (key == VirtualKeys::Char('M') && !repeated && !TypingName())
+        ToggleMute();
     if (Menu->FVisible) {
         Menu->HandleKey(key, repeated);
         return;
@@ -56,7 +60,9 @@ void TDworpatron::KeyDown(uint16_t key, bool repeated, KeySource source)
     if (computer)
         return;
     if (key == VirtualKeys::Escape) {
-        Menu->Show(0, !GameOver);
+        // A running online match cannot wait in the menu; its Escape asks first.
+        if (!FOutbox || GameOver)
+            Menu->Show(0, !GameOver);
     } else if (key == VirtualKeys::Char('P')) {
         Paused = !Paused;
     }

@@ -4,6 +4,7 @@
 #include "Dworpatron_FX.h"
 #include "Dworpatron_Global.h"
 #include "Dworpatron_MainForm.h"
+#include "PictureArea.h"
 #include "Player2Choices.h"
 #include "ScenarioSet.h"
 #include "Window.h"
@@ -263,6 +264,7 @@ void TDworpMenu::DrawProgressBar(const TVector3& position, float width, float he
 
 void TDworpMenu::SetMenuProjection()
 {
+    BeginWindowPicture();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, 1024, 768, 0, -1, 10);
@@ -273,5 +275,5 @@ void TDworpMenu::SetMenuProjection()
 void TDworpMenu::PresentFrame()
 {
     if (Game != nullptr && Game->FForm != nullptr)
-        Game->FForm->Window().SwapBuffers();
+        Game->FForm->Present();
 }

@@ -7,6 +7,8 @@
 #include "Player2Choices.h"
 #include "TextCodec.h"
 
+#include <algorithm>
+
 namespace {
 
 uint16_t ReadWord(const IniFile& ini, const std::string& section, const std::string& key, uint16_t fallback)
@@ -69,6 +71,11 @@ GameSettings ReadGameSettings(const IniFile& ini)
     s.DetailMP = ini.ReadInteger("display", "dworpdetail_mp", 0) == 0 ? "high" : "low";
     ReadOnline(ini, s.Online);
     s.Player2 = Player2ChoiceIndex(ini.ReadString("player2", "opponent", "person"));
+    s.Vsync = ini.ReadBool("display", "vsync", s.Vsync);
+    s.DesktopFullScreen = ini.ReadBool("display", "desktopfullscreen", s.DesktopFullScreen);
+    s.MusicVolume = std::clamp(ini.ReadInteger("audio", "musicvolume", s.MusicVolume), 0, 100);
+    s.EffectsVolume = std::clamp(ini.ReadInteger("audio", "effectsvolume", s.EffectsVolume), 0, 100);
+    s.PauseOnFocusLoss = ini.ReadBool("game", "pauseonfocusloss", s.PauseOnFocusLoss);
     return s;
 }
 

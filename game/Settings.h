@@ -38,10 +38,17 @@ struct GameSettings {
     OnlineSettings Online;
     // Who plays player 2's side of a match: an index into Player2Choices().
     int Player2 = 0;
+    // Beyond the first settings: the desktop's share.
+    bool Vsync = true;              // [display] vsync: wait for the vertical blank
+    bool DesktopFullScreen = false; // [display] desktopfullscreen: full screen at the desktop's resolution
+    int MusicVolume = 80;           // [audio] musicvolume, 0..100
+    int EffectsVolume = 80;         // [audio] effectsvolume, 0..100
+    bool PauseOnFocusLoss = true;   // [game] pauseonfocusloss
 };
 
 // Reads every key with its default. A display value or key code outside
-// 0..65535 throws RangeError naming the key.
+// 0..65535 throws RangeError naming the key; a volume outside 0..100 is
+// taken as the nearest end.
 GameSettings ReadGameSettings(const IniFile& ini);
 
 // Keeps the address a player joined for the next time; false when the file

@@ -1,24 +1,24 @@
 #include "Application.h"
 #include "Dworpatron_Global.h"
 #include "Dworpatron_MainForm.h"
+#include "GamePaths.h"
 #include "Menu.h"
 #include "MessageBox.h"
-#include "OnlineArguments.h"
 #include "OnlineMatch.h"
+#include "ProgramOptions.h"
+#include "Window.h"
 
 #include <exception>
+#include <iostream>
 
 int main(int argc, char** argv)
 {
     Application::SetTitle("Dworpatron");
     Application::SetArguments(argc, argv);
-    OnlineArguments::Request request;
-    std::string error;
-    // Port 0 stands for the one in the settings, 7117 unless changed.
-    if (!OnlineArguments::Read(Application::Arguments(), 0, request, error)) {
-        MessageBox::Show(Application::Title(), error, MessageBox::Kind::Error);
-        return 2;
-    }
+    if (const auto code = ProgramOptions::ReadGameOptions(Application::Arguments(), LaunchOptions, std::cout, std::cerr))
+        return *code;
+    GamePaths::Configure(LaunchOptions.dataDirectory, LaunchOptions.settingsFile);
+    GLWindow::SetWindowClass("dworpatron");
     try {
         TGLForm form;
         // The online match lives beside the game and goes before it.
@@ -27,13 +27,14 @@ int main(int argc, char** argv)
         // What the command line asks for holds for the whole run, so that a
         // match hosted again from the menu listens where this one did.
         OnlineSettings& settings = Game->FOnlineSettings;
-        if (request.mode == OnlineArguments::Request::Mode::Host) {
+        const ProgramOptions::OnlineRequest& request = LaunchOptions.online;
+        if (request.mode == ProgramOptions::OnlineRequest::Mode::Host) {
             settings.BindAddress = request.bindAddress;
             settings.Port = request.port != 0 ? request.port : settings.Port;
             online.WhenReady([&settings] { Menu->StartOnlineHost(settings.BindAddress, settings.Port); });
-        } else if (request.mode == OnlineArguments::Request::Mode::Join) {
+        } else if (request.mode == ProgramOptions::OnlineRequest::Mode::Join) {
             settings.Address = request.address;
-            online.WhenReady([request] { Menu->StartOnlineJoin(request.address); });
+            online.WhenReady([address = request.address] { Menu->StartOnlineJoin(address); });
         }
         Application::SetIdleHandler([&form] { return form.ApplicationEvents1Idle(); });
         form.Show();

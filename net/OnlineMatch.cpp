@@ -4,6 +4,7 @@
 #include "Dworpatron_Global.h"
 #include "Menu.h"
 #include "NetAddress.h"
+#include "ProgramOptions.h"
 #include "ScenarioSet.h"
 #include "SoundSystem.h"
 #include "VirtualKeys.h"
@@ -16,10 +17,6 @@
 #include <strings.h>
 #include <thread>
 #include <utility>
-
-#ifndef DWORP_VERSION
-#define DWORP_VERSION "1.0"
-#endif
 
 namespace {
 
@@ -82,7 +79,7 @@ NetProtocol::Hello TOnlineMatch::DefaultIdentity()
 {
     NetProtocol::Hello hello;
     hello.Protocol = NetProtocol::ProtocolNumber;
-    hello.Version = DWORP_VERSION;
+    hello.Version = ProgramOptions::Version();
     return hello;
 }
 

@@ -1,10 +1,18 @@
 #pragma once
 
+#include "Error.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
 struct SDL_Window;
+
+// No display to open a window on (a text console, a remote shell without X).
+class NoDisplayError : public DworpError {
+public:
+    using DworpError::DworpError;
+};
 
 // The game's main window: an SDL window that carries a double-buffered
 // OpenGL compatibility context (RGBA 8/8/8/8, 24-bit depth, no stencil).
@@ -15,10 +23,17 @@ public:
         std::function<void(uint16_t, bool)> keyDown;
         std::function<void(uint8_t)> keyPress; // Windows-1252 character
         std::function<void()> close;           // the window manager asks to close
+        std::function<void()> focusLost;       // the keyboard went to another window
+        std::function<void()> toggleFullScreen; // F11 or Alt+Enter; not passed on as keys
     };
 
-    // Creates the window hidden, `clientWidth` × `clientHeight`, centred.
-    // Throws DworpError when the video system or the window fails.
+    // The class the desktop matches the window with its menu entry; set before the first window.
+    static void SetWindowClass(const std::string& name);
+
+    // Creates the window hidden, resizable, `clientWidth` × `clientHeight`
+    // (in the desktop's units; the drawable may have more pixels), centred.
+    // Throws NoDisplayError when there is no display to draw on, DworpError
+    // when the video system or the window fails.
     GLWindow(const std::string& caption, int clientWidth, int clientHeight);
     ~GLWindow();
     GLWindow(const GLWindow&) = delete;
@@ -31,6 +46,7 @@ public:
     void SetCaption(const std::string& caption); // Windows-1252
     std::string Caption() const;
     void SetClientSize(int width, int height);
+    // The drawable's size in pixels, what the frames draw on.
     void ClientSize(int& width, int& height) const;
     void Center();
     void HideCursor();
@@ -41,6 +57,13 @@ public:
     void DeleteRenderingContext();
     bool HasRenderingContext() const { return context_ != nullptr; }
     void SwapBuffers();
+    // Waits for the screen's refresh at each swap; false when the driver can't.
+    bool SetSwapInterval(bool vsync);
+
+    // Full screen at the desktop's own resolution, without a mode change, or back to the window.
+    bool SetDesktopFullScreen(bool on);
+    // In full screen of either kind.
+    bool IsFullScreen() const;
 
     // Result of a display-mode change, named after the platform's answers.
     enum class ModeChange { Successful, Failed, BadMode };
@@ -57,4 +80,6 @@ private:
     void* context_ = nullptr;
     std::string caption_;
     Handlers handlers_;
+    // The window's place before full screen.
+    int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 800, windowedHeight_ = 600;
 };

@@ -3,7 +3,9 @@
 #include "DworpSetup_KeySelectForm.h"
 #include "DworpSetup_Picture.h"
 #include "IniFile.h"
+#include "Settings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -181,6 +185,7 @@ void TMainForm::BuildWindow()
     boxes->addWidget(BuildControlsBox());
     boxes->addWidget(BuildDetailsBox());
     boxes->addWidget(BuildLanguageBox());
+    boxes->addWidget(BuildOptionsBox());
     boxes->addWidget(BuildOnlineBox());
     boxes->addStretch();
 
@@ -262,6 +267,14 @@ QWidget* TMainForm::BuildControlsBox()
     const int row = 1 + 2 * ActionsPerPlayer;
     grid->addWidget(playedBy, row, 0);
     grid->addWidget(ComboOpponent, row, 1);
+    KeyWarning = new QLabel;
+    KeyWarning->setObjectName("KeyWarning");
+    KeyWarning->setStyleSheet("color: #C00000;");
+    KeyWarning->setWordWrap(true);
+    // Room for the warning from the start: the window's size is fixed.
+    KeyWarning->setMinimumHeight(2 * KeyWarning->fontMetrics().lineSpacing() + 2);
+    KeyWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(KeyWarning, row + 1, 0, 1, 3);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     return box;
@@ -320,6 +333,66 @@ QWidget* TMainForm::BuildOnlineBox()
     return box;
 }
 
+QWidget* TMainForm::BuildOptionsBox()
+{
+    auto* box = new QGroupBox("Options");
+    auto* grid = new QGridLayout(box);
+    grid->setVerticalSpacing(2);
+    auto check = [&](QCheckBox*& target, const char* name, const char* text, int row) {
+        target = new QCheckBox(text);
+        target->setObjectName(name);
+        grid->addWidget(target, row, 0, 1, 3);
+    };
+    check(CheckVsync, "CheckVsync", "Wait for the screen's refresh (vsync)", 0);
+    check(CheckDesktopFullScreen, "CheckDesktopFullScreen", "Full screen at the desktop's resolution", 1);
+    check(CheckPauseOnFocusLoss, "CheckPauseOnFocusLoss", "Pause when the game loses the focus", 2);
+    auto slider = [&](QSlider*& target, const char* name, const char* text, int row) {
+        target = new QSlider(Qt::Horizontal);
+        target->setObjectName(name);
+        target->setRange(0, 100);
+        target->setPageStep(10);
+        auto* value = new QLabel;
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance("100") + 4);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        connect(target, &QSlider::valueChanged, value, [value](int v) { value->setNum(v); });
+        grid->addWidget(new QLabel(text), row, 0);
+        grid->addWidget(target, row, 1);
+        grid->addWidget(value, row, 2);
+    };
+    slider(SliderMusicVolume, "SliderMusicVolume", "Music volume : ", 3);
+    slider(SliderEffectsVolume, "SliderEffectsVolume", "Effects volume : ", 4);
+    grid->setColumnStretch(1, 1);
+    return box;
+}
+
+void TMainForm::ShowKey(int action)
+{
+    const QString& text = KeyTexts[static_cast<size_t>(action)];
+    const QString name = DesktopKeyName(KeyCodes[static_cast<size_t>(action)]);
+    // A file without the key's text still says which key acts.
+    KeyLabels[static_cast<size_t>(action)]->setText(!text.isEmpty() || name.isEmpty() ? text : "Key : \"" + name + "\"");
+}
+
+void TMainForm::CheckKeyClashes()
+{
+    QStringList clashes;
+    for (size_t action = 0; action < ActionCount; ++action) {
+        const uint16_t code = KeyCodes[action];
+        QStringList sharing;
+        for (size_t other = 0; other < ActionCount; ++other)
+            if (KeyCodes[other] == code)
+                sharing << Actions[other].name;
+        const bool clash = sharing.size() > 1;
+        KeyLabels[action]->setStyleSheet(clash ? "color: #C00000;" : "");
+        const bool firstOfItsKey = std::find(KeyCodes.begin(), KeyCodes.end(), code) == KeyCodes.begin() + action;
+        if (clash && firstOfItsKey) {
+            const QString name = DesktopKeyName(code);
+            clashes << QString("Warning: \"%1\" is bound to %2.").arg(name.isEmpty() ? "?" : name, sharing.join(" and "));
+        }
+    }
+    KeyWarning->setText(clashes.join("\n"));
+}
+
 void TMainForm::FormCreate()
 {
     ReadSettings();
@@ -339,8 +412,9 @@ void TMainForm::ReadSettings()
         const std::string key = a.key;
         KeyCodes[action] = Word(ini.ReadInteger(SectionOf(action), key, a.fallback));
         KeyTexts[action] = QString::fromStdString(ini.ReadString(SectionOf(action), key + "N", ""));
-        KeyLabels[action]->setText(KeyTexts[action]);
+        ShowKey(action);
     }
+    CheckKeyClashes();
 
     // A value that names no entry leaves the list without a selection.
     ComboDworpDetailsSP->setCurrentIndex(-1);
@@ -358,6 +432,12 @@ void TMainForm::ReadSettings()
     for (int i = 0; i < static_cast<int>(std::size(OpponentChoices)); ++i)
         if (opponent.compare(OpponentChoices[i].value, Qt::CaseInsensitive) == 0)
             ComboOpponent->setCurrentIndex(i);
+    const GameSettings defaults;
+    CheckVsync->setChecked(ini.ReadBool("display", "vsync", defaults.Vsync));
+    CheckDesktopFullScreen->setChecked(ini.ReadBool("display", "desktopfullscreen", defaults.DesktopFullScreen));
+    CheckPauseOnFocusLoss->setChecked(ini.ReadBool("game", "pauseonfocusloss", defaults.PauseOnFocusLoss));
+    SliderMusicVolume->setValue(std::clamp(ini.ReadInteger("audio", "musicvolume", defaults.MusicVolume), 0, 100));
+    SliderEffectsVolume->setValue(std::clamp(ini.ReadInteger("audio", "effectsvolume", defaults.EffectsVolume), 0, 100));
 
     const int port = ini.ReadInteger("online", "port", DefaultOnlinePort);
     OnlinePort->setValue(port >= 1 && port <= 65535 ? port : DefaultOnlinePort);
@@ -422,6 +502,14 @@ bool TMainForm::WriteSettings()
     ini.WriteString("online", "name", OnlineName->text().toStdString());
     ini.WriteInteger("online", "port", OnlinePort->value());
     ini.WriteString("online", "address", OnlineAddress->text().toStdString());
+    ini.WriteInteger("display", "vsync", CheckVsync->isChecked() ? 1 : 0);
+    ini.WriteInteger("display", "desktopfullscreen", CheckDesktopFullScreen->isChecked() ? 1 : 0);
+    ini.WriteInteger("game", "pauseonfocusloss", CheckPauseOnFocusLoss->isChecked() ? 1 : 0);
+    ini.WriteInteger("audio", "musicvolume", SliderMusicVolume->value());
+    ini.WriteInteger("audio", "effectsvolume", SliderEffectsVolume->value());
+    // An installed game's settings live in a directory of their own, made on first save.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(settingsPath_).parent_path(), ec);
     if (ini.Save(settingsPath_))
         return true;
     ShowError(this, QString("Unable to write to %1").arg(QString::fromStdString(settingsPath_)));
@@ -445,6 +533,7 @@ void TMainForm::ActionButtonClick(int action)
     KeySelectForm->SetActionName(Actions[action].name);
     CaptureKey(KeyCodes[action], KeyLabels[action]);
     KeyTexts[action] = KeyLabels[action]->text();
+    CheckKeyClashes();
 }
 
 void TMainForm::Button1Click()

@@ -37,6 +37,7 @@ for _ in $(seq 1 25); do
 done
 
 check "the entry is in the file while the game runs" saved
+saved || grep -F "paused" "$game/dworpatron.html" || true
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
 check "the entry survives the kill" saved

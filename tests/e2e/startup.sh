@@ -106,10 +106,10 @@ check "story scores saved at close" same_bytes "$game/data/storyscore.dat" "$scr
 # "-resetscore" in second place or in another case changes nothing.
 score_file "$game/data/hiscore.dat" 0 keep
 cp "$game/data/hiscore.dat" "$scratch/kept.dat"
-"$game/dworpatron" -x -resetscore 2>/dev/null &
+"$game/dworpatron" -RESETSCORE -resetscore 2>/dev/null &
 pid=$!
-id=$(wait_window "$pid") || { fail "window appears with -x -resetscore"; finish; }
-check "start-up finishes with -x -resetscore" wait_log "Startup finished"
+id=$(wait_window "$pid") || { fail "window appears with -RESETSCORE -resetscore"; finish; }
+check "start-up finishes with -RESETSCORE -resetscore" wait_log "Startup finished"
 check "second-place option keeps the list" same_bytes "$game/data/hiscore.dat" "$scratch/kept.dat"
 close_window "$id" "$pid"
 

@@ -108,3 +108,41 @@ INSTANTIATE_TEST_SUITE_P(Values, OpponentSettingTest,
         OpponentCase{"[player2]\nopponent=3\n", 0}));
 
 } // namespace
+
+namespace {
+
+// The settings the desktop version added: their defaults, their values,
+// and volumes held to 0..100.
+struct DesktopCase {
+    const char* name;
+    const char* text;
+    bool vsync, desktopFullScreen, pauseOnFocusLoss;
+    int music, effects;
+};
+
+void PrintTo(const DesktopCase& c, std::ostream* out) { *out << c.name; }
+
+class DesktopSettings : public testing::TestWithParam<DesktopCase> {};
+
+TEST_P(DesktopSettings, ReadAsTheGameUsesThem)
+{
+    const DesktopCase& c = GetParam();
+    const GameSettings s = ReadGameSettings(IniFile::FromText(c.text));
+    EXPECT_EQ(s.Vsync, c.vsync);
+    EXPECT_EQ(s.DesktopFullScreen, c.desktopFullScreen);
+    EXPECT_EQ(s.PauseOnFocusLoss, c.pauseOnFocusLoss);
+    EXPECT_EQ(s.MusicVolume, c.music);
+    EXPECT_EQ(s.EffectsVolume, c.effects);
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsTest, DesktopSettings,
+    testing::Values(DesktopCase{"Defaults", "", true, false, true, 80, 80},
+        DesktopCase{"AllSet", "[display]\nvsync=0\ndesktopfullscreen=1\n[audio]\nmusicvolume=35\neffectsvolume=0\n"
+                              "[game]\npauseonfocusloss=0\n",
+            false, true, false, 35, 0},
+        DesktopCase{"VolumesHeldToTheRange", "[audio]\nmusicvolume=250\neffectsvolume=-4\n", true, false, true, 100, 0},
+        DesktopCase{"GarbageKeepsDefaults", "[audio]\nmusicvolume=loud\n[display]\nvsync=on\n", true, false, true, 80,
+            80}),
+    [](const testing::TestParamInfo<DesktopCase>& info) { return std::string(info.param.name); });
+
+} // namespace

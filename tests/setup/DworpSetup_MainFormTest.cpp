@@ -1,6 +1,10 @@
 #include "SetupFixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSlider>
+
+#include <filesystem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,8 +22,11 @@ TEST_F(MainFormTest, MissingFileShowsTheDefaultsAndOkWritesThemForTheGame)
     EXPECT_EQ(form.DisplayModes->currentText(), "640x480 - 32 Bit [60 Hz]");
     const std::array<uint16_t, ActionCount> defaults{37, 39, 40, 38, 13, 65, 68, 83, 87, 70};
     EXPECT_EQ(form.KeyCodes, defaults);
-    for (const QLabel* label : form.KeyLabels)
-        EXPECT_EQ(label->text(), "") << "no stored key text leaves the label empty";
+    const char* const shown[ActionCount] = {"Left", "Right", "Down", "Up", "Return", "A", "D", "S", "W", "F"};
+    for (size_t action = 0; action < ActionCount; ++action)
+        EXPECT_EQ(form.KeyLabels[action]->text(), QString("Key : \"%1\"").arg(shown[action]))
+            << "without a stored text the label names the key in use";
+    EXPECT_EQ(form.KeyWarning->text(), "") << "the default keys are all different";
     EXPECT_EQ(form.ComboDworpDetailsSP->currentText(), "High detail");
     EXPECT_EQ(form.ComboDworpDetailsTP->currentText(), "High detail");
     EXPECT_EQ(form.Language->currentText(), "English");
@@ -37,7 +44,60 @@ TEST_F(MainFormTest, MissingFileShowsTheDefaultsAndOkWritesThemForTheGame)
     EXPECT_EQ(game.Keys[1].Rotate, 87);
     EXPECT_EQ(game.Language, "English");
     EXPECT_EQ(game.DetailSP, "high");
-    EXPECT_EQ(Ini().Find("player2", "keyinstadropN"), std::optional<std::string>(""));
+    EXPECT_EQ(Ini().Find("player2", "keyinstadropN"), std::optional<std::string>(""))
+        << "the file keeps what it had: the shown name is not stored";
+    EXPECT_TRUE(game.Vsync);
+    EXPECT_FALSE(game.DesktopFullScreen);
+    EXPECT_TRUE(game.PauseOnFocusLoss);
+    EXPECT_EQ(game.MusicVolume, 80);
+    EXPECT_EQ(game.EffectsVolume, 80);
+}
+
+TEST_F(MainFormTest, OptionsAreShownAndWrittenForTheGame)
+{
+    WriteSettings("[display]\nvsync=0\ndesktopfullscreen=1\n[audio]\nmusicvolume=140\neffectsvolume=25\n"
+                  "[game]\npauseonfocusloss=0\n");
+    TMainForm& form = Open();
+    EXPECT_FALSE(form.CheckVsync->isChecked());
+    EXPECT_TRUE(form.CheckDesktopFullScreen->isChecked());
+    EXPECT_FALSE(form.CheckPauseOnFocusLoss->isChecked());
+    EXPECT_EQ(form.SliderMusicVolume->value(), 100) << "held to the range, as the game reads it";
+    EXPECT_EQ(form.SliderEffectsVolume->value(), 25);
+
+    form.CheckVsync->setChecked(true);
+    form.CheckPauseOnFocusLoss->setChecked(true);
+    form.SliderMusicVolume->setValue(0);
+    form.SliderEffectsVolume->setValue(60);
+    form.Button1->click();
+    const GameSettings game = GameView();
+    EXPECT_TRUE(game.Vsync);
+    EXPECT_TRUE(game.DesktopFullScreen);
+    EXPECT_TRUE(game.PauseOnFocusLoss);
+    EXPECT_EQ(game.MusicVolume, 0);
+    EXPECT_EQ(game.EffectsVolume, 60);
+}
+
+TEST_F(MainFormTest, AKeyOnTwoActionsIsWarnedInRedAndOkStillSaves)
+{
+    WriteSettings("[player2]\nkeyleft=37\n");
+    TMainForm& form = Open();
+    EXPECT_EQ(form.KeyWarning->text(),
+        "Warning: \"Left\" is bound to Move left (Player 1) and Move left (Player 2).");
+    EXPECT_NE(form.KeyWarning->styleSheet().indexOf("#C00000"), -1);
+    EXPECT_NE(form.KeyLabels[0]->styleSheet().indexOf("#C00000"), -1) << "both labels of the key in red";
+    EXPECT_NE(form.KeyLabels[5]->styleSheet().indexOf("#C00000"), -1);
+    EXPECT_EQ(form.KeyLabels[1]->styleSheet(), "");
+
+    // Setting player 2's key to another one clears the warning.
+    EXPECT_TRUE(WhileCapturing(5, [](TKeySelectForm& dialog) { QTest::keyClick(&dialog, Qt::Key_A); }));
+    EXPECT_EQ(form.KeyWarning->text(), "");
+    EXPECT_EQ(form.KeyLabels[0]->styleSheet(), "");
+
+    EXPECT_TRUE(WhileCapturing(9, [](TKeySelectForm& dialog) { QTest::keyClick(&dialog, Qt::Key_A); }));
+    EXPECT_NE(form.KeyWarning->text(), "");
+    form.Button1->click();
+    EXPECT_FALSE(form.isVisible()) << "the warning does not stop OK";
+    EXPECT_EQ(GameView().Keys[1].InstaDrop, 65);
 }
 
 TEST_F(MainFormTest, StoredValuesAreShownAndWrittenBackUnchanged)
@@ -206,14 +266,19 @@ TEST_F(MainFormTest, OkRewritesOnlyItsOwnKeysAndKeepsEverythingElse)
         "freq=60\r\n"
         "dworpdetail_sp=0\r\n"
         "dworpdetail_mp=0\r\n"
+        "vsync=1\r\n"
+        "desktopfullscreen=0\r\n"
         "\r\n"
         "[audio]\r\n"
         "music=1\r\n"
+        "musicvolume=80\r\n"
+        "effectsvolume=80\r\n"
         "[extra]\r\n"
         "colour=blue\r\n"
         "[game]\r\n"
         "language=English\r\n"
         "; end\r\n"
+        "pauseonfocusloss=1\r\n"
         "[player1]\r\n"
         "keyleft=37\r\nkeyleftN=\r\nkeyright=39\r\nkeyrightN=\r\nkeydrop=40\r\nkeydropN=\r\n"
         "keyrotate=38\r\nkeyrotateN=\r\nkeyinstadrop=13\r\nkeyinstadropN=\r\n"
@@ -318,9 +383,18 @@ TEST_F(MainFormTest, CancelAndClosingLeaveTheFileByteForByte)
     }
 }
 
-TEST_F(MainFormTest, AFileThatCannotBeWrittenKeepsTheWindowOpen)
+TEST_F(MainFormTest, AMissingDirectoryIsMadeButAFileThatCannotBeWrittenKeepsTheWindowOpen)
 {
-    TMainForm form(Path() + "/missing-directory/dworp.ini", [] { return Modes{{640, 480, 32, 60}}; });
+    {
+        TMainForm form(Path() + ".d/dworpatron/dworp.ini", [] { return Modes{{640, 480, 32, 60}}; });
+        form.show();
+        form.Button1->click();
+        EXPECT_FALSE(form.isVisible()) << "an installed game's settings directory is made on the first save";
+        EXPECT_TRUE(std::filesystem::is_regular_file(Path() + ".d/dworpatron/dworp.ini"));
+        std::filesystem::remove_all(Path() + ".d");
+    }
+    WriteSettings("a file where a directory should be");
+    TMainForm form(Path() + "/dworpatron/dworp.ini", [] { return Modes{{640, 480, 32, 60}}; });
     form.show();
     form.Button1->click();
     EXPECT_TRUE(form.isVisible());

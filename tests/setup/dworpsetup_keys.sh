@@ -17,7 +17,9 @@ cleanup() {
 }
 trap cleanup EXIT
 # The dialog edits the file beside its executable; a copy keeps the build's own file out of it.
+# A data directory beside it makes the copy a portable layout, as a build is.
 cp "$DWORP_BIN_DIR/dworpsetup" "$work/"
+mkdir "$work/data"
 printf '; mine\n[display]\nfullscreen=1\n[audio]\nmusic=1\n' >"$work/dworp.ini"
 
 "$work/dworpsetup" &
@@ -34,8 +36,9 @@ timeout 30 bash -c "while xdotool search --onlyvisible --name '^Set Key' >/dev/n
 # No window manager hands the focus back when the capture dialog goes away.
 xdotool windowfocus --sync "$win"
 # From that button on to "OK": nine action buttons, the list of who plays
-# player 2, three lists, the online name, port and address.
-for _ in $(seq 17); do xdotool key Tab; done
+# player 2, three lists, three check boxes, two sliders, the online name,
+# port and address.
+for _ in $(seq 22); do xdotool key Tab; done
 xdotool key space
 if ! timeout 30 tail --pid="$pid" -f /dev/null; then
   echo "the dialog did not close on OK"

@@ -1,6 +1,11 @@
 # Replaces BIN/data with BIN/data.new, carrying over high score files that a
-# player has already written.
+# player has already written. The fresh lists go to DEFAULTS first: they are
+# what an install ships.
 foreach(score hiscore.dat storyscore.dat)
+  if(DEFINED DEFAULTS)
+    file(MAKE_DIRECTORY ${DEFAULTS})
+    file(COPY_FILE ${BIN}/data.new/${score} ${DEFAULTS}/${score})
+  endif()
   if(EXISTS ${BIN}/data/${score})
     file(COPY_FILE ${BIN}/data/${score} ${BIN}/data.new/${score})
   endif()
