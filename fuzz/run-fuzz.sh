@@ -14,7 +14,7 @@ build="${DWORP_FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(package bmp tga_file tga_stream jpeg_stream model_3ds model_text net_message)
+[ ${#targets[@]} -eq 0 ] && targets=(package bmp tga_file tga_stream jpeg_stream model_3ds model_text replay net_message)
 
 seeds="$build/seeds"
 [ -d "$seeds" ] || "$build/bin/dworp_fuzz_seeds" "$seeds"
@@ -24,7 +24,7 @@ status=0
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   crashes="$build/crashes/$t"
-  mkdir -p "$corpus" "$crashes" "$root/fuzz/regressions/$t"
+  mkdir -p "$corpus" "$crashes" "$root/fuzz/regressions/$t" "$seeds/$t"
   echo "== fuzz_$t for ${seconds}s"
   nice -n 15 "$build/bin/fuzz_$t" "$corpus" "$seeds/$t" "$root/fuzz/regressions/$t" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \

@@ -366,9 +366,12 @@ void SetStartUpGLState()
 
 void TDworpatron::SaveScoreList(const THighScoreList& list)
 {
-    if (Headless())
-        return;
-    WriteList(list, &list == StoryScores ? StoryScoreFile() : HighScoreFile());
+    // Only the lists read from the files go back to them; a stand-in (a
+    // recording's while it plays) never reaches the player's files.
+    if (&list == resources.highScores.get())
+        WriteList(list, HighScoreFile());
+    else if (&list == resources.storyScores.get())
+        WriteList(list, StoryScoreFile());
 }
 
 void TDworpatron::LoadResources()

@@ -3,6 +3,7 @@
 #include "Online.h"
 #include "PictureArea.h"
 #include "ProgramOptions.h"
+#include "GameObserver.h"
 #include "Settings.h"
 
 #include <cmath>
@@ -225,10 +226,22 @@ public:
 
     // Story mode (Story.cpp).
     void LoadStoryMode(const std::string& fileName);
+    // The file the story levels were last read from.
+    std::string FStoryFile;
     void StartNewLevelStoryMode();
     void FinishStoryMode();
     // Decides how the level intro waits; unset, a headless game takes Enter at once.
     IntroKeyPoller FIntroKeyPoller;
+    // The menu's story item: a run from the first level. The menu stays
+    // open only on the story-end page of a story without levels.
+    void StartStoryRun();
+
+    // Told of every start, key, character, gravity pass, intro answer and
+    // game frame; null when nobody records.
+    TGameObserver* FObserver = nullptr;
+    // Whether this key-down ends a finished game: the one that leaves the
+    // end picture or confirms the name.
+    bool KeyLeavesGame(uint16_t key, bool repeated) const;
 
     // The state changes of the frames, identical with and without drawing
     // (FrameRules.cpp). The frames call them in this order: AnimateCell for
@@ -295,6 +308,8 @@ private:
     void CloseComboWindow(int p, bool storyTexts, float textX, float textY, float starX);
     void EmptyPlaygrounds();
     void WaitForIntroKey();
+    void RouteKeyDown(uint16_t key, bool repeated, KeySource source);
+    void TellFrameAdvanced();
     bool FallStep(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayGround& playground);
 };
 

@@ -52,9 +52,12 @@ void TGLForm::FormCreate()
         [] { Game->ToggleFullScreen(); },
     });
     Application::Pads().SetHandlers({
-        [](const PadPress& press) {
+        [this](const PadPress& press) {
+            // Through the window's key handler, so a pad steers whatever the
+            // keyboard would (a replay's playback, say).
             if (const uint16_t key = PadKey(CurrentPadContext(), press.slot, press.button))
-                GameKey(key, press.repeated);
+                if (const auto& keyDown = FWindow->GetHandlers().keyDown)
+                    keyDown(key, press.repeated);
         },
         [] { Game->ControllersChanged(); },
         [](const std::string& text) { LogMessage(text); },

@@ -108,6 +108,7 @@ void TDworpatron::AdvanceSinglePlayerFrame()
         }
         UpdateLevel();
     }
+    TellFrameAdvanced();
 }
 
 void TDworpatron::AdvanceTwoPlayerFrame()
@@ -131,6 +132,15 @@ void TDworpatron::AdvanceTwoPlayerFrame()
             }
         UpdateLevel();
     }
+    TellFrameAdvanced();
+}
+
+void TDworpatron::TellFrameAdvanced()
+{
+    if (!FObserver)
+        return;
+    FObserver->FrameAdvanced(FFrameTime);
+    FObserver->Handled();
 }
 
 void TDworpatron::RunSinglePlayerFrameRules(float frameTime)

@@ -10,13 +10,33 @@
 void TDworpatron::KeyDown(uint16_t key, bool repeated, KeySource source)
 {
     // The computer only ever presses its side's actions, and only in play.
-    const bool computer = source.ComputerPlayer >= 0;
-    if (computer && (Menu->FVisible || EnteringName || GameOver))
+    if (source.ComputerPlayer >= 0 && (Menu->FVisible || EnteringName || GameOver))
         return;
     // M mutes wherever a name is not being typed, in the menu too; like P,
-    // a binding on the same key acts as well.
-    if (key == VirtualKeys::Char('M') && !repeated && !TypingName())
+    // a binding on the same key acts as well. The sound is the player's,
+    // not the game's: recordings leave it out.
+    if (key == VirtualKeys::Char('M') && !repeated && source.ComputerPlayer < 0 && !TypingName())
         ToggleMute();
+    if (FObserver)
+        FObserver->KeyDown(key, repeated, source.ComputerPlayer);
+    RouteKeyDown(key, repeated, source);
+    if (FObserver)
+        FObserver->Handled();
+}
+
+bool TDworpatron::KeyLeavesGame(uint16_t key, bool repeated) const
+{
+    // The conditions under which RouteKeyDown clears GameInProgress.
+    if (Menu->FVisible || !GameOver || repeated || !EndKeysAccepted())
+        return false;
+    if (EnteringName)
+        return key == VirtualKeys::Return && !TrimName(NameText).empty();
+    return key == VirtualKeys::Return || key == VirtualKeys::Escape;
+}
+
+void TDworpatron::RouteKeyDown(uint16_t key, bool repeated, KeySource source)
+{
+    const bool computer = source.ComputerPlayer >= 0;
     if (Menu->FVisible) {
         Menu->HandleKey(key, repeated);
         return;
@@ -70,12 +90,16 @@ void TDworpatron::KeyDown(uint16_t key, bool repeated, KeySource source)
 
 void TDworpatron::KeyPress(uint8_t ch)
 {
+    if (FObserver)
+        FObserver->KeyPress(ch);
     if (Menu->FVisible && Menu->FScreen == AddressPage) {
         Menu->TypeAddressCharacter(ch);
-        return;
+    } else {
+        if (IsNameCharacter(ch) && NameText.size() < MaxNameLength)
+            NameText += static_cast<char>(ch);
+        if (ch == VirtualKeys::Back && !NameText.empty())
+            NameText.pop_back();
     }
-    if (IsNameCharacter(ch) && NameText.size() < MaxNameLength)
-        NameText += static_cast<char>(ch);
-    if (ch == VirtualKeys::Back && !NameText.empty())
-        NameText.pop_back();
+    if (FObserver)
+        FObserver->Handled();
 }

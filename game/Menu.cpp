@@ -14,6 +14,7 @@
 #include <span>
 
 TDworpMenu* Menu = nullptr;
+TMenuPage* ReplaysPage = nullptr;
 
 namespace Vk = VirtualKeys;
 
@@ -74,20 +75,14 @@ void SeatPlayer2(int choice)
         Opponents::Unseat(*Game, 1);
 }
 
-void StartStoryRun()
-{
-    Game->FStory.TimeLeft = 0.0f;
-    Game->FStory.LevelIndex = -1;
-    Game->FStory.Score = 0.0f;
-    Game->StartNewLevelStoryMode();
-}
-
 } // namespace
 
 void TDworpMenu::Show(int32_t screen, bool escapedFromPlay)
 {
     FVisible = true;
     FScreen = screen;
+    if (screen == 2)
+        FHighScoreItem = 0;
     // Escape then Enter goes back to the game; a finished game's cursor
     // must not stay on the row that is no longer listed.
     if (GameInProgress && escapedFromPlay)
@@ -114,8 +109,7 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 FScreen = 1;
                 break;
             case 2:
-                StartStoryRun();
-                FVisible = false;
+                Game->StartStoryRun();
                 break;
             case 3:
                 TwoPlayer = true;
@@ -123,6 +117,7 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 break;
             case 4:
                 FScreen = 2;
+                FHighScoreItem = 0;
                 break;
             case 5:
                 Application::Terminate(0);
@@ -197,11 +192,25 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
     }
 
     if (FScreen == 2) {
-        if (key == Vk::Return || key == Vk::Escape) {
+        if (ReplaysPage && (key == Vk::Up || key == Vk::Down)) {
+            FHighScoreItem = static_cast<int8_t>(1 - FHighScoreItem);
+        } else if (key == Vk::Return && ReplaysPage && FHighScoreItem == 1) {
+            FScreen = 4;
+            ReplaysPage->Open();
+            return;
+        } else if (key == Vk::Return || key == Vk::Escape) {
             FScreen = 0;
             HighScores->HighlightIndex = -1;
             StoryScores->HighlightIndex = -1;
         }
+    }
+
+    if (FScreen == 4) {
+        if (ReplaysPage)
+            ReplaysPage->HandleKey(key, repeated);
+        else
+            FScreen = 2;
+        return;
     }
 
     if (FScreen == 3 && key == Vk::Return)
@@ -219,9 +228,10 @@ void TDworpMenu::StartChosenGame()
         OpenAddressPage();
         return;
     }
+    // Seated first, so that the start of the game sees who plays.
+    SeatPlayer2(FPlayer2);
     Game->NewGame(FStartLevel, FDifficulty);
     Game->FStory.Active = false;
-    SeatPlayer2(FPlayer2);
     FVisible = false;
 }
 

@@ -7,11 +7,23 @@
 #include "Online.h"
 #include "glMath.h"
 
-// The online pages after the four given ones: the address to join, the
-// wait for the other side, and a notice of why a match did not start or ended.
-constexpr int32_t AddressPage = 4;
-constexpr int32_t WaitingPage = 5;
-constexpr int32_t NoticePage = 6;
+// A page of the menu that lives in a module of its own: the replays page
+// (FScreen 4), reached from the high score page.
+class TMenuPage {
+public:
+    virtual ~TMenuPage() = default;
+    // The page comes into view.
+    virtual void Open() = 0;
+    virtual void HandleKey(uint16_t key, bool repeated) = 0;
+    // Draws the page in the menu's virtual screen; the menu presents it.
+    virtual void Draw() = 0;
+};
+
+// The online pages after the replays page: the address to join, the wait
+// for the other side, and a notice of why a match did not start or ended.
+constexpr int32_t AddressPage = 5;
+constexpr int32_t WaitingPage = 6;
+constexpr int32_t NoticePage = 7;
 
 // The game's menu: four full-screen pages drawn over the title picture in a
 // virtual screen of 1024 x 768 units, driven by the arrow keys, Enter and
@@ -23,7 +35,7 @@ public:
     int8_t FDifficulty = 0;            // 0 easy, 1 middle, 2 hard
     int8_t FStartLevel = 0;            // 0..5
     bool FStoryEntryQualifies = false; // the finished story run may enter the story list
-    int32_t FScreen = 0;               // 0 main, 1 new game, 2 high scores, 3 story end
+    int32_t FScreen = 0;               // 0 main, 1 new game, 2 high scores, 3 story end, 4 replays
     int32_t FMainItem = 1;             // selected row of the main menu, 0..5
     bool FVisible = true;
     int8_t FPlayer2 = 0;               // the "Player 2" row's value, an index into Player2Choices()
@@ -39,6 +51,8 @@ public:
     std::string FOnlineTarget;
     std::string FAddressText;
     OnlineNotice FNotice = OnlineNotice::None;
+    // The row chosen below the high score lists: 0 back, 1 the replays.
+    int8_t FHighScoreItem = 0;
 
     // One complete menu frame, presented.
     void RenderMenu();
@@ -93,6 +107,9 @@ private:
 };
 
 extern TDworpMenu* Menu;
+// The replays page; null where there is none (dworpsim, the tests), and the
+// high score page then offers no way to it.
+extern TMenuPage* ReplaysPage;
 
 // "m:s'ms" for a time in milliseconds (rounded to whole milliseconds).
 std::string StoryTimeText(double ms);

@@ -102,6 +102,10 @@ void TDworpMenu::RenderMenu()
     case 3:
         DrawStoryEnd();
         break;
+    case 4:
+        if (ReplaysPage)
+            ReplaysPage->Draw();
+        break;
     case AddressPage:
         DrawAddressPage();
         break;

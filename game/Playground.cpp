@@ -273,10 +273,14 @@ bool TDworpatron::GravityPass(TPlayGround& playground)
 
 void TDworpatron::GravityTimerTick()
 {
+    if (FObserver)
+        FObserver->GravityPass();
     // The opponent's well online settles on its own computer.
     ApplyGravity(FPlayground[0], FSettling[0]);
     if (!IsRemote(1))
         ApplyGravity(FPlayground[1], FSettling[1]);
+    if (FObserver)
+        FObserver->Handled();
 }
 
 void TDworpatron::EmptyPlaygrounds()
@@ -291,6 +295,8 @@ void TDworpatron::EmptyPlaygrounds()
 
 void TDworpatron::NewGame(int startLevel, int difficulty)
 {
+    if (FObserver)
+        FObserver->GameStarting(GameStart::NewGame, startLevel, difficulty);
     EmptyPlaygrounds();
     const size_t firstBlackRow = difficulty == 1 ? 11 : difficulty == 2 ? 8 : PlaygroundRows;
     for (auto& playground : FPlayground)

@@ -121,6 +121,7 @@ void TDworpatron::LoadStoryMode(const std::string& fileName)
         level.Dworps = reader.Integer();
     }
     FStory.Levels = std::move(levels);
+    FStoryFile = fileName;
 }
 
 void TDworpatron::StartNewLevelStoryMode()
@@ -183,20 +184,32 @@ void TDworpatron::StartNewLevelStoryMode()
     WaitForIntroKey();
 }
 
+void TDworpatron::StartStoryRun()
+{
+    if (FObserver)
+        FObserver->GameStarting(GameStart::Story, 0, 0);
+    FStory.TimeLeft = 0.0f;
+    FStory.LevelIndex = -1;
+    FStory.Score = 0.0f;
+    StartNewLevelStoryMode();
+    // Escape at the first intro starts the level as well; a story without
+    // levels keeps its end page in view.
+    if (!Menu->FStoryFinished)
+        Menu->FVisible = false;
+}
+
 void TDworpatron::WaitForIntroKey()
 {
     // Without a keyboard to wait for, the level starts at once.
     if (!FIntroKeyPoller)
         return;
-    for (;;) {
-        const IntroKey key = FIntroKeyPoller();
-        if (key == IntroKey::Enter)
-            return;
-        if (key == IntroKey::Escape || key == IntroKey::Closed) {
-            Menu->Show(Menu->FScreen, true);
-            return;
-        }
-    }
+    IntroKey key = IntroKey::None;
+    while (key == IntroKey::None)
+        key = FIntroKeyPoller();
+    if (FObserver)
+        FObserver->IntroAnswered(key);
+    if (key == IntroKey::Escape || key == IntroKey::Closed)
+        Menu->Show(Menu->FScreen, true);
 }
 
 void TDworpatron::FinishStoryMode()

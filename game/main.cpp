@@ -1,11 +1,13 @@
 #include "Application.h"
 #include "Dworpatron_Global.h"
 #include "Dworpatron_MainForm.h"
+#include "FileSystem.h"
 #include "GamePaths.h"
 #include "Menu.h"
 #include "MessageBox.h"
 #include "OnlineMatch.h"
 #include "ProgramOptions.h"
+#include "ReplaySession.h"
 #include "Window.h"
 
 #include <exception>
@@ -19,6 +21,11 @@ int main(int argc, char** argv)
         return *code;
     GamePaths::Configure(LaunchOptions.dataDirectory, LaunchOptions.settingsFile);
     GLWindow::SetWindowClass("dworpatron");
+    // A recording named relative to where the program was started; the
+    // game changes into its own directory later.
+    std::string replay = LaunchOptions.replayFile;
+    if (!replay.empty() && replay[0] != '/')
+        replay = Fs::CurrentDirectory() + "/" + replay;
     try {
         TGLForm form;
         // The online match lives beside the game and goes before it.
@@ -36,9 +43,12 @@ int main(int argc, char** argv)
             settings.Address = request.address;
             online.WhenReady([address = request.address] { Menu->StartOnlineJoin(address); });
         }
-        Application::SetIdleHandler([&form] { return form.ApplicationEvents1Idle(); });
+        ReplaySession replays(form, std::move(replay));
+        Application::SetIdleHandler([&replays] { return replays.Idle(); });
         form.Show();
-        return Application::Run();
+        const int exitCode = Application::Run();
+        Application::SetIdleHandler({});
+        return exitCode;
     } catch (const std::exception& error) {
         // An error while the window and the game object come into being ends the program.
         Application::ShowException(error);

@@ -50,6 +50,7 @@ Locations Portable(const Environment& e)
     l.storyScoreFile = "data\\storyscore.dat";
     l.logFile = "dworpatron.html";
     l.screenshotDirectory = Join(e.executableDirectory, "screenshots");
+    l.replayDirectory = Join(e.executableDirectory, "data/replays");
     return l;
 }
 
@@ -74,6 +75,7 @@ Locations Installed(const Environment& e)
     l.defaultStoryScoreFile = Join(l.dataDirectory, "storyscore.dat");
     l.logFile = Join(l.logDirectory, "dworpatron.html");
     l.screenshotDirectory = Join(BaseDirectory(e, "XDG_PICTURES_DIR", "Pictures"), "Dworpatron");
+    l.replayDirectory = Join(l.scoreDirectory, "replays");
     return l;
 }
 
@@ -240,5 +242,7 @@ std::vector<Problem> PrepareUserFiles()
 
 bool ScoresWritable() { return Shared().scoresWritable; }
 bool LogWritable() { return Shared().logWritable; }
+
+std::string ReplayDirectory() { return Current().replayDirectory; }
 
 } // namespace GamePaths

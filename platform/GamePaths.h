@@ -47,6 +47,8 @@ struct Locations {
     std::string defaultStoryScoreFile;
     std::string logFile;
     std::string screenshotDirectory;
+    // The recorded games, beside the score files.
+    std::string replayDirectory;
     // The player's directories the game writes into, made on first use.
     std::string configDirectory;
     std::string scoreDirectory;
@@ -89,5 +91,7 @@ struct Problem {
 std::vector<Problem> PrepareUserFiles();
 bool ScoresWritable();
 bool LogWritable();
+// The folder of the game's recordings, beside the high score files.
+std::string ReplayDirectory();
 
 } // namespace GamePaths

@@ -24,6 +24,7 @@ const std::vector<Option>& GameTable()
         {"--fullscreen", Value::None, "", "play in full screen this time"},
         {"--datadir", Value::Required, "DIR", "read the game data from DIR"},
         {"--config", Value::Required, "FILE", "use FILE as the settings file instead of dworp.ini"},
+        {"--replay", Value::Required, "FILE", "watch the recorded game in FILE"},
         {"--host", Value::Optional, "[ADDRESS:]PORT",
             "wait for one online opponent on PORT (7117 unless set), on every address or ADDRESS only"},
         {"--join", Value::Required, "HOST[:PORT]", "join the online match HOST waits with"},
@@ -72,6 +73,10 @@ bool ReadOnline(const CommandLine::Parsed& parsed, OnlineRequest& online, std::s
         error = "--host and --join exclude each other";
         return false;
     }
+    if ((parsed.Has("--host") || parsed.Has("--join")) && parsed.Has("--replay")) {
+        error = "an online match and --replay exclude each other";
+        return false;
+    }
     if (parsed.Has("--join")) {
         std::string host;
         uint16_t port = 0;
@@ -115,6 +120,7 @@ std::optional<int> ReadGameOptions(const std::vector<std::string>& words, GameOp
     }
     options.dataDirectory = parsed.Get("--datadir");
     options.settingsFile = parsed.Get("--config");
+    options.replayFile = parsed.Get("--replay");
     std::string error;
     if (!ReadOnline(parsed, options.online, error)) {
         err << "dworpatron: " << error << "\n" << CommandLine::Usage("dworpatron", "", GameTable());

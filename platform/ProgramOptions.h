@@ -24,6 +24,7 @@ struct GameOptions {
     bool fullscreen = false; // --fullscreen: full screen this run
     std::string dataDirectory;
     std::string settingsFile;
+    std::string replayFile; // --replay: watch this recording
     OnlineRequest online;
 };
 

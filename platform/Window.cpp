@@ -110,7 +110,12 @@ void GLWindow::DeleteRenderingContext()
     context_ = nullptr;
 }
 
-void GLWindow::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+void GLWindow::SwapBuffers()
+{
+    if (beforeSwap_)
+        beforeSwap_();
+    SDL_GL_SwapWindow(window_);
+}
 
 bool GLWindow::SetSwapInterval(bool vsync) { return SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0; }
 

@@ -64,6 +64,9 @@ public:
     bool SetDesktopFullScreen(bool on);
     // In full screen of either kind.
     bool IsFullScreen() const;
+    // Called with the finished picture still in the back buffer, right
+    // before each swap; the tests read pictures there.
+    void SetBeforeSwap(std::function<void()> beforeSwap) { beforeSwap_ = std::move(beforeSwap); }
 
     // Result of a display-mode change, named after the platform's answers.
     enum class ModeChange { Successful, Failed, BadMode };
@@ -82,4 +85,5 @@ private:
     Handlers handlers_;
     // The window's place before full screen.
     int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 800, windowedHeight_ = 600;
+    std::function<void()> beforeSwap_;
 };

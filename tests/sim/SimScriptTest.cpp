@@ -292,7 +292,7 @@ int DworpsIn(const MiniJson::Value& state, int p)
 // The computer at player 2's side, acting as the frames advance.
 const ScriptCase OpponentCases[] = {
     {"ComputerFillsAndClearsPlayerTwosWell", "seed 3\ntwoplayer 1\nnewgame 0 0\nopponent 1 normal\nrun 40000\nprint\n",
-        {{"players.0.computer", "\"\""}, {"players.1.computer", "\"normal\""}},
+        {{"players.0.computer", "false"}, {"players.1.computer", "true"}},
         [](const MiniJson::Value& s) {
             EXPECT_GE(DworpsIn(s, 1), 4);
             EXPECT_GT(std::stoi(MiniJson::Find(s, "players.1.score")->text), 0) << "it cleared groups";
@@ -303,7 +303,7 @@ const ScriptCase OpponentCases[] = {
         "twoplayer 1\nnewgame 0 0\nopponent 1 hard\npair 1 2 5 0 0 1\nkey 65\nkey 87\nkey 70\nprint\n",
         {{"players.1.pair.x", "2"}, {"players.1.pair.o", "0"}, {"players.1.pair.y", "5"}}},
     {"OffGivesTheKeysBack", "twoplayer 1\nnewgame 0 0\nopponent 1 hard\nopponent 1 off\npair 1 2 5 0 0 1\nkey 65\nprint\n",
-        {{"players.1.pair.x", "1"}, {"players.1.computer", "\"\""}}},
+        {{"players.1.pair.x", "1"}, {"players.1.computer", "false"}}},
     {"ComputerStandsStillWhilePaused", "twoplayer 1\nnewgame 0 0\nopponent 1 hard\npair 1 2 0 0 0 1\nkey 80\nrun 5000\nprint\n",
         {{"players.1.pair.x", "2"}, {"players.1.pair.o", "0"}, {"players.1.pair.y", "0"}}},
     {"ComputerOnBothSidesPlaysToTheEnd",

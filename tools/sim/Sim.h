@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReplayState.h"
+
 #include <chrono>
 #include <functional>
 #include <iosfwd>
@@ -47,12 +49,18 @@ private:
     // `done` says so. During an online match they keep to the wall clock
     // while the local well plays, or always when alwaysPaced.
     void RunUntil(double end, const std::function<bool()>& done, bool alwaysPaced);
-    void AddScenarioSet(const std::string& name);
+    int32_t AddScenarioSet(const std::string& name);
+    // The lines only recordings use, read by the recordings' own reader.
+    void ExecuteRecordingLine(const std::string& line, int lineNumber);
+    void StartStory(const std::string& file);
     // The "net" commands of an online match over the loopback interface.
     void Net(const std::string& line, int lineNumber, std::ostream& out);
     // Polls between real-time pauses until the match starts; throws when it does not.
     void WaitForMatch(int lineNumber);
     std::string NetJson() const;
+
+    Replay::Environment environment_;
+    int64_t recordedFrames_ = 0; // frames of frames lines, at most Replay::MaxFrames
 
     std::unique_ptr<TDworpatron> game_;
     std::unique_ptr<TOnlineMatch> online_;

@@ -128,6 +128,7 @@ const std::vector<TextPicture>& Pictures()
     // Drawn centred at x 560 beside "Player 2": the text stays clear of
     // the row's name on the left and of the arrows on the right.
     static const Placement opponentValue{Align::Center, -1, 0, -1, 360};
+    static const Placement modeBand{Align::Left, 4, 0, -1, 190};
     static const std::vector<TextPicture> table = {
         {"loading", 512, 64, Look::Caption, "Loading...", "Lade...", {Align::Left, 30, 0, -1, 470}, 44},
         {"continue", 512, 64, Look::Menu, "Continue", "Weiterspielen"},
@@ -175,6 +176,17 @@ const std::vector<TextPicture>& Pictures()
         {"storyend_noentry", 1024, 128, Look::Info,
             "Well done! But your time is too slow\nfor the high score list. Press ENTER.",
             "Gut gemacht! Für die Bestenliste reicht\ndie Zeit leider nicht. Weiter mit RETURN."},
+        {"replays", 512, 64, Look::Menu, "Replays", "Wiederholungen"},
+        // Narrower than the high score caption: the longer German word must
+        // stop short of the title's lettering.
+        {"replaytitle", 512, 64, Look::Caption, "Replays", "Wiederholungen", {Align::Left, 8, 0, -1, 400}, 52},
+        {"replay_none", 1024, 64, Look::Info, "No games recorded yet", "Noch keine Spiele aufgezeichnet"},
+        {"replay_keys", 1024, 48, Look::Info, "ENTER watch     ESC back", "RETURN ansehen     ESC zurück", {}, 24},
+        // The kinds of game in the list of recordings, at their own size.
+        {"replay_single", 200, 32, Look::Heading, "Free Play", "Freies Spiel", modeBand, 22},
+        {"replay_story", 200, 32, Look::Heading, "Story Mode", "Storymodus", modeBand, 22},
+        {"replay_twoplayer", 200, 32, Look::Heading, "Two Players", "Zwei Spieler", modeBand, 22},
+        {"replay_computer", 200, 32, Look::Heading, "Vs. Computer", "Gegen Computer", modeBand, 22},
         // The online match: its values of the "Player 2" row, its pages, the
         // question on Escape and the result.
         {"online_host", 512, 64, Look::Value, "Online: host", "Online: Gastgeber", opponentValue},
@@ -297,6 +309,31 @@ Canvas Pause(bool german)
     return canvas;
 }
 
+// The sign in the corner while a recording plays, with its keys below;
+// drawn 320 x 40 on the 640 x 480 game screen.
+Canvas ReplayWatching(bool german)
+{
+    Canvas canvas(512, 64);
+    Placement title;
+    title.align = Align::Left;
+    title.x = 8;
+    title.bandBottom = 38;
+    TextStyle heading = StyleOf(Look::Heading);
+    heading.size = 30;
+    PlaceText(canvas, german ? "Wiederholung" : "Replay", heading, title);
+    Placement hint;
+    hint.align = Align::Left;
+    hint.x = 8;
+    hint.bandTop = 38;
+    hint.bandBottom = 62;
+    TextStyle info = StyleOf(Look::Info);
+    info.size = 18;
+    info.outlineWidth = 1.5f;
+    PlaceText(canvas, german ? "P Pause   \u2192 schneller   \u2190 langsamer   ESC Menü" : "P pause   \u2192 faster   \u2190 slower   ESC menu",
+        info, hint);
+    return canvas;
+}
+
 } // namespace
 
 Canvas LanguagePicture(const std::string& name, bool german)
@@ -305,6 +342,8 @@ Canvas LanguagePicture(const std::string& name, bool german)
         return PlayerWin(german);
     if (name == "pause")
         return Pause(german);
+    if (name == "replay_watching")
+        return ReplayWatching(german);
     for (const TextPicture& picture : Pictures())
         if (name == picture.name)
             return Render(picture, german);
@@ -321,6 +360,7 @@ void BakeLanguages(const BakeContext& ctx)
             pictures.emplace_back(picture.name, Render(picture, isGerman));
         pictures.emplace_back("playerwin", PlayerWin(isGerman));
         pictures.emplace_back("pause", Pause(isGerman));
+        pictures.emplace_back("replay_watching", ReplayWatching(isGerman));
         for (const auto& [name, canvas] : pictures) {
             const std::string file = name + ".tga";
             if (!isGerman) {
