@@ -5,18 +5,21 @@
 # Needs a build configured with CC=clang CXX=clang++ -DDWORP_FUZZ=ON in
 # $DWORP_FUZZ_BUILD (default build-fuzz). Crash inputs land in
 # $DWORP_FUZZ_BUILD/crashes/<target>/; copy them to fuzz/regressions/<target>/.
-# Model reader inputs (model_3ds, model_text) go to tests/models/fuzz-regressions/<target>/.
+# Model reader inputs (model_3ds, model_text) go to tests/models/fuzz-regressions/<target>/;
+# an online message input (net_message) becomes a case of the malformed-message
+# table in tests/net/ProtocolTest.cpp.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${DWORP_FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(package bmp tga_file tga_stream jpeg_stream model_3ds model_text replay)
+[ ${#targets[@]} -eq 0 ] && targets=(package bmp tga_file tga_stream jpeg_stream model_3ds model_text replay net_message)
 
 seeds="$build/seeds"
 [ -d "$seeds" ] || "$build/bin/dworp_fuzz_seeds" "$seeds"
 [ -d "$seeds/model_3ds" ] || "$build/bin/dworp_model_fuzz_seeds" "$seeds"
+[ -d "$seeds/net_message" ] || "$build/bin/dworp_net_fuzz_seeds" "$seeds"
 status=0
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"

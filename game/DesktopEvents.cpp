@@ -13,7 +13,10 @@ bool TDworpatron::GameRunning() const
 
 bool TDworpatron::TypingName() const
 {
-    return EnteringName || (Menu && Menu->FVisible && Menu->FScreen == 3 && Menu->FStoryEntryQualifies);
+    // The host's address is typed too, letters and all.
+    return EnteringName ||
+        (Menu && Menu->FVisible &&
+            ((Menu->FScreen == 3 && Menu->FStoryEntryQualifies) || Menu->FScreen == AddressPage));
 }
 
 void TDworpatron::FocusLost()

@@ -302,6 +302,7 @@ void TDworpatron::ApplySettings(const GameSettings& settings)
     DetailSP = settings.DetailSP;
     DetailMP = settings.DetailMP;
     FastDraw = settings.FastDraw;
+    FOnlineSettings = settings.Online;
     FPlayer2Setting = settings.Player2;
     if (Menu)
         Menu->FPlayer2 = static_cast<int8_t>(settings.Player2);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Online.h"
 #include "PictureArea.h"
 #include "ProgramOptions.h"
 #include "GameObserver.h"
@@ -158,6 +159,15 @@ public:
     // story time up) or the story-end page opened.
     float FEndTime = 0.0f;
 
+    // An online match (net/). FOnline is installed by the program and null
+    // without a network; FOutbox is set while a match runs, and player 2's
+    // well is then the opponent's: its rules run on the other computer.
+    TOnlineControl* FOnline = nullptr;
+    TMatchOutbox* FOutbox = nullptr;
+    TOnlineView FOnlineView;
+    OnlineSettings FOnlineSettings;
+    bool IsRemote(int p) const { return FOutbox != nullptr && p == 1; }
+
     // Whether Enter and Escape may leave the end of a game yet.
     bool EndKeysAccepted() const;
     // Writes a list right after an entry went in, so a crash later in the
@@ -312,6 +322,7 @@ private:
     void DrawWellView(int p, int x, int y, int width, int height);
     void DrawSinglePlayerHud();
     void DrawTwoPlayerHud();
+    void DrawOnlineNames();
     void DrawBanner();
 
     // Game time since the end, for EndKeysAccepted.

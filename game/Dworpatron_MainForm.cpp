@@ -1,6 +1,7 @@
 #include "Dworpatron_MainForm.h"
 
 #include "Application.h"
+#include "Clock.h"
 #include "Dworpatron_Global.h"
 #include "GamePads.h"
 #include "Menu.h"
@@ -41,13 +42,12 @@ void TGLForm::FormCreate()
 {
     Rng::Randomize();
     Game = new TDworpatron(this);
-    // Whatever a key does may change the menu's picture.
     FWindow->SetHandlers({
         [this](uint16_t key, bool repeated) {
             // Whatever a key does may change the menu's picture.
             FMenuRedraw.Invalidate();
             WindowKey(key, repeated);
-            Game->KeyDown(key, repeated);
+            GameKey(key, repeated);
         },
         [this](uint8_t ch) {
             FMenuRedraw.Invalidate();
@@ -87,10 +87,14 @@ bool TGLForm::ApplicationEvents1Idle()
 {
     if (!Game || !Game->FReady)
         return false;
+    // What arrived from an online opponent goes in between frames.
+    if (Game->FOnline)
+        Game->FOnline->Poll(Clock::Milliseconds());
     const bool menu = Menu && Menu->FVisible;
     // A menu standing still is not drawn again, unless a screenshot's
-    // notice is still to come and go.
-    if (menu && !FMenuRedraw.Needed(Menu->FScreen) && !FScreenshot.Busy())
+    // notice or an online connection is still to come and go.
+    const bool online = Game->FOnline && Game->FOnline->Busy();
+    if (menu && !FMenuRedraw.Needed(Menu->FScreen) && !FScreenshot.Busy() && !online)
         return false;
     if (TwoPlayer)
         Game->DrawTwoPlayerFrame();
@@ -114,6 +118,12 @@ void TGLForm::WindowKey(uint16_t key, bool repeated)
         return;
     if (key == VirtualKeys::F12)
         FScreenshot.Request();
+}
+
+void TGLForm::GameKey(uint16_t key, bool repeated)
+{
+    if (!(Game->FOnline && Game->FReady && Game->FOnline->KeyDown(key, repeated)))
+        Game->KeyDown(key, repeated);
 }
 
 void TGLForm::Present(bool paced)

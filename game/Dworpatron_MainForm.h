@@ -41,6 +41,9 @@ public:
 private:
     // The keys of the window itself (F12), before the game sees them.
     void WindowKey(uint16_t key, bool repeated);
+    // A key for the game from the keyboard or a pad; an online match sees
+    // it first (the Escape question).
+    static void GameKey(uint16_t key, bool repeated);
 
     std::unique_ptr<GLWindow> FWindow;
     std::unique_ptr<Timer> FPSTimer;

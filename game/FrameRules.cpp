@@ -126,7 +126,7 @@ void TDworpatron::AdvanceTwoPlayerFrame()
     }
     if (!Paused) {
         for (int p = 0; p < 2; ++p)
-            if (!FSettling[p]) {
+            if (!FSettling[p] && !IsRemote(p)) {
                 UpdateFallingPair(FPair[p], FNextColours[p], p, FPlayground[p]);
                 CheckGroups(FPlayground[p], p);
             }

@@ -293,8 +293,15 @@ void TDworpatron::DrawTwoPlayerHud()
     DrawBanner();
     FadeBanner();
 
+    if (FOutbox)
+        DrawOnlineNames();
     BlendNormally();
-    if (GameOver) {
+    if (GameOver && FOutbox) {
+        // Online the left well is this side's: the picture says who won here.
+        glEnable(GL_TEXTURE_2D);
+        if (FOnlineView.ResultKnown)
+            TextureManager->DrawTextureCentered(Loser == 0 ? "online_lose" : "online_win", 320, 240, 1, 1);
+    } else if (GameOver) {
         // "playerwin" holds both results, one above the other.
         glEnable(GL_TEXTURE_2D);
         if (Loser == 0)
@@ -304,6 +311,20 @@ void TDworpatron::DrawTwoPlayerHud()
     } else if (Paused) {
         TextureManager->DrawTextureCentered("pause", 320, 200, 1, 1);
     }
+    if (FOutbox && FOnlineView.LeaveAsked && !GameOver)
+        TextureManager->DrawTextureCentered("online_leave", 320, 300, 1, 1);
     glDisable(GL_BLEND);
     glCullFace(GL_BACK);
+}
+
+// Each player's name over their well, in the top band.
+void TDworpatron::DrawOnlineNames()
+{
+    if (!MainFont)
+        return;
+    for (int p = 0; p < 2; ++p)
+        if (!FOnlineView.Names[p].empty()) {
+            MainFont->DrawText(FOnlineView.Names[p], {p == 0 ? 20.0f : 340.0f, 16.0f, 0.1f}, White, 1.0f, 1.2f, true);
+            BlendNormally();
+        }
 }

@@ -119,7 +119,9 @@ void TDworpatron::CheckGroups(TPlayGround& playground, int p)
                 // Every group drops one black dworp into the opponent's top row.
                 TPlayGround& opponent = FPlayground[1 - p];
                 const int column = Rng::Random(6);
-                if (column < static_cast<int>(opponent.size()) && !opponent[column].empty())
+                if (IsRemote(1 - p))
+                    FOutbox->BlackDworpSent(column);
+                else if (column < static_cast<int>(opponent.size()) && !opponent[column].empty())
                     opponent[column][0].Colour = Black;
                 SoundSystem->PlaySample("blackdworp", false);
             }

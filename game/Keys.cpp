@@ -4,24 +4,8 @@
 
 #include "HighScores.h"
 #include "Menu.h"
+#include "NameCharacters.h"
 #include "VirtualKeys.h"
-
-namespace {
-
-constexpr size_t MaxNameLength = 15;
-
-bool IsNameCharacter(uint8_t ch)
-{
-    // Windows-1252 umlauts: Ä Ö Ü ä ö ü.
-    switch (ch) {
-    case 196: case 214: case 220: case 228: case 246: case 252:
-        return true;
-    default:
-        return ch == ' ' || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-    }
-}
-
-} // namespace
 
 void TDworpatron::KeyDown(uint16_t key, bool repeated, KeySource source)
 {
@@ -78,7 +62,8 @@ void TDworpatron::RouteKeyDown(uint16_t key, bool repeated, KeySource source)
     }
     // Every binding is tested on its own: a key bound twice does both.
     for (int p = 0; p < 2; ++p) {
-        if (computer ? p != source.ComputerPlayer : TwoPlayer && FComputerPlays[p])
+        // The opponent online plays its well on its own computer.
+        if (IsRemote(p) || (computer ? p != source.ComputerPlayer : TwoPlayer && FComputerPlays[p]))
             continue;
         const TPlayerKeys& keys = PlayerKeys[p];
         if (key == keys.Left)
@@ -95,7 +80,9 @@ void TDworpatron::RouteKeyDown(uint16_t key, bool repeated, KeySource source)
     if (computer)
         return;
     if (key == VirtualKeys::Escape) {
-        Menu->Show(0, !GameOver);
+        // A running online match cannot wait in the menu; its Escape asks first.
+        if (!FOutbox || GameOver)
+            Menu->Show(0, !GameOver);
     } else if (key == VirtualKeys::Char('P')) {
         Paused = !Paused;
     }
@@ -105,10 +92,14 @@ void TDworpatron::KeyPress(uint8_t ch)
 {
     if (FObserver)
         FObserver->KeyPress(ch);
-    if (IsNameCharacter(ch) && NameText.size() < MaxNameLength)
-        NameText += static_cast<char>(ch);
-    if (ch == VirtualKeys::Back && !NameText.empty())
-        NameText.pop_back();
+    if (Menu->FVisible && Menu->FScreen == AddressPage) {
+        Menu->TypeAddressCharacter(ch);
+    } else {
+        if (IsNameCharacter(ch) && NameText.size() < MaxNameLength)
+            NameText += static_cast<char>(ch);
+        if (ch == VirtualKeys::Back && !NameText.empty())
+            NameText.pop_back();
+    }
     if (FObserver)
         FObserver->Handled();
 }

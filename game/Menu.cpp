@@ -2,7 +2,9 @@
 
 #include "Application.h"
 #include "Dworpatron_Global.h"
+#include "GamePaths.h"
 #include "HighScores.h"
+#include "NetAddress.h"
 #include "Player2Choices.h"
 #include "RuleMath.h"
 #include "VirtualKeys.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr int LastMainItem = 5;
 constexpr int DifficultyCount = 3;
 constexpr int StartLevelCount = 6;
+// Enough for a host name with its port on one line of the address page.
+constexpr size_t MaxAddressLength = 40;
 
 // "continue" is only listed while a game can be continued.
 int FirstMainItem() { return GameInProgress ? 0 : 1; }
@@ -53,13 +57,18 @@ int8_t StepNewGameRow(int8_t item, int step)
     return rows[Wrapped<size_t>(static_cast<int>(at - rows.begin()) + step, static_cast<int>(rows.size()))];
 }
 
-// A match against the computer seats it on player 2's side; any other
-// game gives that side back to the keyboard.
-void SeatPlayer2(int choice)
+Player2Control ChosenControl(int8_t choice)
 {
     const auto choices = Player2Choices();
     const bool known = choice >= 0 && choice < static_cast<int>(choices.size());
-    const auto strength = TwoPlayer && known ? StrengthFor(choices[static_cast<size_t>(choice)].Control) : std::nullopt;
+    return TwoPlayer && known ? choices[static_cast<size_t>(choice)].Control : Player2Control::Person;
+}
+
+// A match against the computer seats it on player 2's side; any other
+// game, an online one too, gives that side back to the keyboard.
+void SeatPlayer2(int choice)
+{
+    const auto strength = StrengthFor(ChosenControl(static_cast<int8_t>(choice)));
     if (strength)
         Opponents::Seat(*Game, 1, *strength, Opponents::FreshSeed());
     else
@@ -84,6 +93,10 @@ void TDworpMenu::Show(int32_t screen, bool escapedFromPlay)
 
 void TDworpMenu::HandleKey(uint16_t key, bool repeated)
 {
+    if (FScreen >= AddressPage) {
+        HandleOnlineKey(key, repeated);
+        return;
+    }
     if (FScreen == 0) {
         switch (key) {
         case Vk::Return:
@@ -161,11 +174,7 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
             } else if (FNewGameItem == Player2Row && TwoPlayer) {
                 FPlayer2 = Wrapped<int8_t>(FPlayer2 + 1, static_cast<int>(Player2Choices().size()));
             } else if (FNewGameItem == 3) {
-                // Seated first, so that the start of the game sees who plays.
-                SeatPlayer2(FPlayer2);
-                Game->NewGame(FStartLevel, FDifficulty);
-                Game->FStory.Active = false;
-                FVisible = false;
+                StartChosenGame();
                 return;
             } else if (FNewGameItem == 4) {
                 FScreen = 0;
@@ -206,6 +215,101 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
 
     if (FScreen == 3 && key == Vk::Return)
         LeaveStoryEnd(repeated);
+}
+
+void TDworpMenu::StartChosenGame()
+{
+    const Player2Control control = ChosenControl(FPlayer2);
+    if (control == Player2Control::OnlineHost) {
+        StartOnlineHost(Game->FOnlineSettings.BindAddress, Game->FOnlineSettings.Port);
+        return;
+    }
+    if (control == Player2Control::OnlineJoin) {
+        OpenAddressPage();
+        return;
+    }
+    // Seated first, so that the start of the game sees who plays.
+    SeatPlayer2(FPlayer2);
+    Game->NewGame(FStartLevel, FDifficulty);
+    Game->FStory.Active = false;
+    FVisible = false;
+}
+
+void TDworpMenu::HandleOnlineKey(uint16_t key, bool repeated)
+{
+    // The Enter that opened a page, still held, must not act on it.
+    if (repeated)
+        return;
+    if (FScreen == AddressPage) {
+        std::string host;
+        uint16_t port = 0;
+        if (key == Vk::Escape) {
+            FScreen = 1;
+        } else if (key == Vk::Return && NetAddress::ParseHostAndPort(FAddressText, Game->FOnlineSettings.Port, host, port)) {
+            Game->FOnlineSettings.Address = FAddressText;
+            if (!Game->Headless())
+                SaveOnlineAddress(GamePaths::SettingsFile(), FAddressText);
+            StartOnlineJoin(FAddressText);
+        }
+    } else if (FScreen == WaitingPage) {
+        if (key == Vk::Escape) {
+            if (Game->FOnline)
+                Game->FOnline->Leave();
+            FScreen = 1;
+        }
+    } else if (FScreen == NoticePage) {
+        if (key == Vk::Return || key == Vk::Escape) {
+            FNotice = OnlineNotice::None;
+            FScreen = 0;
+        }
+    }
+}
+
+void TDworpMenu::StartOnlineHost(const std::string& bindAddress, uint16_t port)
+{
+    FVisible = true;
+    FScreen = WaitingPage;
+    // Escape goes back to the match's page with this choice on it.
+    TwoPlayer = true;
+    FPlayer2 = static_cast<int8_t>(Player2ChoiceIndex(Player2Control::OnlineHost));
+    FOnlineHosting = true;
+    FOnlineTarget = std::to_string(port);
+    if (Game->FOnline)
+        Game->FOnline->Host(bindAddress, port);
+}
+
+void TDworpMenu::StartOnlineJoin(const std::string& address)
+{
+    FVisible = true;
+    FScreen = WaitingPage;
+    TwoPlayer = true;
+    FPlayer2 = static_cast<int8_t>(Player2ChoiceIndex(Player2Control::OnlineJoin));
+    FOnlineHosting = false;
+    FOnlineTarget = address;
+    if (Game->FOnline)
+        Game->FOnline->Join(address);
+}
+
+void TDworpMenu::OpenAddressPage()
+{
+    FVisible = true;
+    FScreen = AddressPage;
+    FAddressText = Game->FOnlineSettings.Address.substr(0, MaxAddressLength);
+}
+
+void TDworpMenu::ShowNotice(OnlineNotice notice)
+{
+    FVisible = true;
+    FScreen = NoticePage;
+    FNotice = notice;
+}
+
+void TDworpMenu::TypeAddressCharacter(uint8_t ch)
+{
+    if (NetAddress::IsAddressCharacter(ch) && FAddressText.size() < MaxAddressLength)
+        FAddressText += static_cast<char>(ch);
+    if (ch == Vk::Back && !FAddressText.empty())
+        FAddressText.pop_back();
 }
 
 void TDworpMenu::LeaveStoryEnd(bool repeated)

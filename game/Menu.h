@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Online.h"
 #include "glMath.h"
 
 // A page of the menu that lives in a module of its own: the replays page
@@ -18,6 +19,12 @@ public:
     virtual void Draw() = 0;
 };
 
+// The online pages after the replays page: the address to join, the wait
+// for the other side, and a notice of why a match did not start or ended.
+constexpr int32_t AddressPage = 5;
+constexpr int32_t WaitingPage = 6;
+constexpr int32_t NoticePage = 7;
+
 // The game's menu: four full-screen pages drawn over the title picture in a
 // virtual screen of 1024 x 768 units, driven by the arrow keys, Enter and
 // Escape. It also draws the loading, story level and story-end screens and
@@ -31,13 +38,19 @@ public:
     int32_t FScreen = 0;               // 0 main, 1 new game, 2 high scores, 3 story end, 4 replays
     int32_t FMainItem = 1;             // selected row of the main menu, 0..5
     bool FVisible = true;
-    // The story-end page was opened by a run that really finished, not by
-    // the "E" key.
-    bool FStoryFinished = false;
     int8_t FPlayer2 = 0;               // the "Player 2" row's value, an index into Player2Choices()
 
     // The new-game page's "Player 2" row, shown above "Start Game" for a match only.
     static constexpr int8_t Player2Row = 5;
+    // The story-end page was opened by a run that really finished, not by
+    // the "E" key.
+    bool FStoryFinished = false;
+    // The online pages: whether the waiting page waits for an opponent (or
+    // for the host), what it waits on, the address typed and the notice shown.
+    bool FOnlineHosting = false;
+    std::string FOnlineTarget;
+    std::string FAddressText;
+    OnlineNotice FNotice = OnlineNotice::None;
     // The row chosen below the high score lists: 0 back, 1 the replays.
     int8_t FHighScoreItem = 0;
 
@@ -55,6 +68,19 @@ public:
     void DrawNewGameMenu();
     void DrawHighScores();
     void DrawStoryEnd();
+    void DrawAddressPage();
+    void DrawWaitingPage();
+    void DrawNoticePage();
+
+    // Opens the waiting page and asks the network to listen (bindAddress ""
+    // for every interface) or to connect. Without a network nothing happens.
+    void StartOnlineHost(const std::string& bindAddress, uint16_t port);
+    void StartOnlineJoin(const std::string& address);
+    // Opens the address page with the address last joined.
+    void OpenAddressPage();
+    void ShowNotice(OnlineNotice notice);
+    // A character typed on the address page: address characters and backspace.
+    void TypeAddressCharacter(uint8_t ch);
 
     // A band centred on the line y = Y that brightens towards its edges.
     static void DrawHighlightBar(float y, float height, float width, float x, float z);
@@ -70,6 +96,9 @@ public:
 private:
     // Enter on the story-end page.
     void LeaveStoryEnd(bool repeated);
+    // "Start Game" on the new-game page: a game here, or an online match.
+    void StartChosenGame();
+    void HandleOnlineKey(uint16_t key, bool repeated);
     // The 1024 x 768 virtual screen, (0, 0) top-left, y downwards.
     static void SetMenuProjection();
     // The common background of the loading and story level screens.

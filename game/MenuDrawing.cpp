@@ -106,6 +106,15 @@ void TDworpMenu::RenderMenu()
         if (ReplaysPage)
             ReplaysPage->Draw();
         break;
+    case AddressPage:
+        DrawAddressPage();
+        break;
+    case WaitingPage:
+        DrawWaitingPage();
+        break;
+    case NoticePage:
+        DrawNoticePage();
+        break;
     default:
         break;
     }

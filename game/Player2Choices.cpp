@@ -10,6 +10,8 @@ constexpr Player2Choice Choices[] = {
     {Player2Control::ComputerEasy, "easy", "opponent_easy"},
     {Player2Control::ComputerNormal, "normal", "opponent_normal"},
     {Player2Control::ComputerHard, "hard", "opponent_hard"},
+    {Player2Control::OnlineHost, "online-host", "online_host"},
+    {Player2Control::OnlineJoin, "online-join", "online_join"},
 };
 
 bool SameIgnoringCase(const std::string& a, const char* b)
@@ -28,6 +30,14 @@ int Player2ChoiceIndex(const std::string& iniValue)
 {
     for (size_t i = 0; i < std::size(Choices); ++i)
         if (SameIgnoringCase(iniValue, Choices[i].IniValue))
+            return static_cast<int>(i);
+    return 0;
+}
+
+int Player2ChoiceIndex(Player2Control control)
+{
+    for (size_t i = 0; i < std::size(Choices); ++i)
+        if (Choices[i].Control == control)
             return static_cast<int>(i);
     return 0;
 }

@@ -4,8 +4,10 @@
 #include <span>
 #include <string>
 
-// Who plays the right-hand side of a two-player match.
-enum class Player2Control : uint8_t { Person, ComputerEasy, ComputerNormal, ComputerHard };
+// Who plays the right-hand side of a two-player match: a person at the
+// keyboard, the computer, or a player on another computer (online, hosting
+// the match or joining one).
+enum class Player2Control : uint8_t { Person, ComputerEasy, ComputerNormal, ComputerHard, OnlineHost, OnlineJoin };
 
 // One value of the new-game page's "Player 2" row.
 struct Player2Choice {
@@ -21,3 +23,5 @@ std::span<const Player2Choice> Player2Choices();
 // The index of the choice an ini value names, ignoring case; 0 (a person)
 // for any other value.
 int Player2ChoiceIndex(const std::string& iniValue);
+// The index of the first choice with this control, or 0.
+int Player2ChoiceIndex(Player2Control control);

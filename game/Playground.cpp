@@ -152,6 +152,8 @@ void TDworpatron::ToppedOut(int p)
     EnteringName = !TwoPlayer && !FStory.Active && HighScores->FindRank(FScore[0]) >= 0;
     NameText.clear();
     Loser = static_cast<uint8_t>(p);
+    if (FOutbox && !IsRemote(p))
+        FOutbox->ToppedOut();
 }
 
 void TDworpatron::MovePair(int dx, int down, TFallingPair& pair, const TPlayGround& playground)
@@ -273,8 +275,10 @@ void TDworpatron::GravityTimerTick()
 {
     if (FObserver)
         FObserver->GravityPass();
+    // The opponent's well online settles on its own computer.
     ApplyGravity(FPlayground[0], FSettling[0]);
-    ApplyGravity(FPlayground[1], FSettling[1]);
+    if (!IsRemote(1))
+        ApplyGravity(FPlayground[1], FSettling[1]);
     if (FObserver)
         FObserver->Handled();
 }

@@ -2,7 +2,10 @@
 
 #include "Error.h"
 #include "IniFile.h"
+#include "NameCharacters.h"
+#include "NetAddress.h"
 #include "Player2Choices.h"
+#include "TextCodec.h"
 
 #include <algorithm>
 
@@ -26,6 +29,30 @@ void ReadKeys(const IniFile& ini, const std::string& section, TPlayerKeys& keys)
     keys.InstaDrop = ReadWord(ini, section, "keyinstadrop", keys.InstaDrop);
 }
 
+// A name the opponent can be shown: name characters only, at most 15.
+std::string OnlineName(const std::string& text)
+{
+    std::string name;
+    for (char c : text)
+        if (IsNameCharacter(static_cast<uint8_t>(c)) && name.size() < MaxNameLength)
+            name += c;
+    return name;
+}
+
+void ReadOnline(const IniFile& ini, OnlineSettings& online)
+{
+    const int port = ini.ReadInteger("online", "port", online.Port);
+    if (port >= 1 && port <= 65535)
+        online.Port = static_cast<uint16_t>(port);
+    const std::string address = ini.ReadString("online", "address", "");
+    std::string host;
+    uint16_t ignored = 0;
+    if (NetAddress::ParseHostAndPort(address, online.Port, host, ignored))
+        online.Address = address;
+    // The settings dialog writes UTF-8; the game's texts are Windows-1252.
+    online.Name = OnlineName(TextCodec::Utf8ToCp1252(ini.ReadString("online", "name", "")));
+}
+
 } // namespace
 
 GameSettings ReadGameSettings(const IniFile& ini)
@@ -42,6 +69,7 @@ GameSettings ReadGameSettings(const IniFile& ini)
     s.Language = ini.ReadString("game", "language", s.Language);
     s.DetailSP = ini.ReadInteger("display", "dworpdetail_sp", 0) == 0 ? "high" : "low";
     s.DetailMP = ini.ReadInteger("display", "dworpdetail_mp", 0) == 0 ? "high" : "low";
+    ReadOnline(ini, s.Online);
     s.Player2 = Player2ChoiceIndex(ini.ReadString("player2", "opponent", "person"));
     s.Vsync = ini.ReadBool("display", "vsync", s.Vsync);
     s.DesktopFullScreen = ini.ReadBool("display", "desktopfullscreen", s.DesktopFullScreen);
@@ -50,4 +78,11 @@ GameSettings ReadGameSettings(const IniFile& ini)
     s.PauseOnFocusLoss = ini.ReadBool("game", "pauseonfocusloss", s.PauseOnFocusLoss);
     s.FastDraw = ini.ReadInteger("display", "fastdraw", 1) != 0;
     return s;
+}
+
+bool SaveOnlineAddress(const std::string& settingsFile, const std::string& address)
+{
+    IniFile ini = IniFile::Load(settingsFile);
+    ini.WriteString("online", "address", address);
+    return ini.Save(settingsFile);
 }

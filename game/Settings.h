@@ -13,6 +13,16 @@ struct TPlayerKeys {
     uint16_t InstaDrop;
 };
 
+// [online]: the port a hosted match listens on, the address last joined
+// and the name shown to the opponent.
+struct OnlineSettings {
+    uint16_t Port = 7117;
+    std::string Address;
+    std::string Name;
+    // The one address to listen on, "" for all; only the command line sets it.
+    std::string BindAddress;
+};
+
 // The game's view of dworp.ini.
 struct GameSettings {
     uint16_t Width = 800;
@@ -25,6 +35,7 @@ struct GameSettings {
     std::string Language = "english";
     std::string DetailSP = "high";
     std::string DetailMP = "high";
+    OnlineSettings Online;
     // Who plays player 2's side of a match: an index into Player2Choices().
     int Player2 = 0;
     // Beyond the first settings: the desktop's share.
@@ -40,3 +51,7 @@ struct GameSettings {
 // 0..65535 throws RangeError naming the key; a volume outside 0..100 is
 // taken as the nearest end.
 GameSettings ReadGameSettings(const IniFile& ini);
+
+// Keeps the address a player joined for the next time; false when the file
+// cannot be written.
+bool SaveOnlineAddress(const std::string& settingsFile, const std::string& address);

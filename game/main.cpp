@@ -3,7 +3,9 @@
 #include "Dworpatron_MainForm.h"
 #include "FileSystem.h"
 #include "GamePaths.h"
+#include "Menu.h"
 #include "MessageBox.h"
+#include "OnlineMatch.h"
 #include "ProgramOptions.h"
 #include "ReplaySession.h"
 #include "Window.h"
@@ -26,6 +28,21 @@ int main(int argc, char** argv)
         replay = Fs::CurrentDirectory() + "/" + replay;
     try {
         TGLForm form;
+        // The online match lives beside the game and goes before it.
+        TOnlineMatch online(*Game);
+        Game->FOnline = &online;
+        // What the command line asks for holds for the whole run, so that a
+        // match hosted again from the menu listens where this one did.
+        OnlineSettings& settings = Game->FOnlineSettings;
+        const ProgramOptions::OnlineRequest& request = LaunchOptions.online;
+        if (request.mode == ProgramOptions::OnlineRequest::Mode::Host) {
+            settings.BindAddress = request.bindAddress;
+            settings.Port = request.port != 0 ? request.port : settings.Port;
+            online.WhenReady([&settings] { Menu->StartOnlineHost(settings.BindAddress, settings.Port); });
+        } else if (request.mode == ProgramOptions::OnlineRequest::Mode::Join) {
+            settings.Address = request.address;
+            online.WhenReady([address = request.address] { Menu->StartOnlineJoin(address); });
+        }
         ReplaySession replays(form, std::move(replay));
         Application::SetIdleHandler([&replays] { return replays.Idle(); });
         form.Show();

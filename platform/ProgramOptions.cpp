@@ -1,6 +1,7 @@
 #include "ProgramOptions.h"
 
 #include "CommandLine.h"
+#include "NetAddress.h"
 
 #include <ostream>
 
@@ -24,6 +25,9 @@ const std::vector<Option>& GameTable()
         {"--datadir", Value::Required, "DIR", "read the game data from DIR"},
         {"--config", Value::Required, "FILE", "use FILE as the settings file instead of dworp.ini"},
         {"--replay", Value::Required, "FILE", "watch the recorded game in FILE"},
+        {"--host", Value::Optional, "[ADDRESS:]PORT",
+            "wait for one online opponent on PORT (7117 unless set), on every address or ADDRESS only"},
+        {"--join", Value::Required, "HOST[:PORT]", "join the online match HOST waits with"},
         // Acts only as the first argument, spelled exactly; elsewhere or in
         // another case it is accepted and does nothing.
         {"-resetscore", Value::None, "", "as first argument: reset both high score lists", true},
@@ -60,6 +64,42 @@ std::optional<int> Common(const CommandLine::Parsed& parsed, const std::vector<O
     return std::nullopt;
 }
 
+// The online match the command line asks for; false with the reason when a
+// value is not a port or an address.
+bool ReadOnline(const CommandLine::Parsed& parsed, OnlineRequest& online, std::string& error)
+{
+    online = {};
+    if (parsed.Has("--host") && parsed.Has("--join")) {
+        error = "--host and --join exclude each other";
+        return false;
+    }
+    if ((parsed.Has("--host") || parsed.Has("--join")) && parsed.Has("--replay")) {
+        error = "an online match and --replay exclude each other";
+        return false;
+    }
+    if (parsed.Has("--join")) {
+        std::string host;
+        uint16_t port = 0;
+        online.mode = OnlineRequest::Mode::Join;
+        online.address = parsed.Get("--join");
+        if (!NetAddress::ParseHostAndPort(online.address, 0, host, port)) {
+            error = "--join takes the host's address, HOST or HOST:PORT: '" + online.address + "'";
+            return false;
+        }
+        return true;
+    }
+    if (!parsed.Has("--host"))
+        return true;
+    online.mode = OnlineRequest::Mode::Host;
+    const std::string value = parsed.Get("--host");
+    const bool ok = value.empty() ||
+        (value.find(':') == std::string::npos ? NetAddress::ParsePort(value, online.port)
+                                              : NetAddress::ParseHostAndPort(value, 0, online.bindAddress, online.port));
+    if (!ok)
+        error = "--host takes a port 1..65535, or ADDRESS:PORT to listen on one address only: '" + value + "'";
+    return ok;
+}
+
 } // namespace
 
 const char* Version() { return DWORP_VERSION; }
@@ -81,6 +121,11 @@ std::optional<int> ReadGameOptions(const std::vector<std::string>& words, GameOp
     options.dataDirectory = parsed.Get("--datadir");
     options.settingsFile = parsed.Get("--config");
     options.replayFile = parsed.Get("--replay");
+    std::string error;
+    if (!ReadOnline(parsed, options.online, error)) {
+        err << "dworpatron: " << error << "\n" << CommandLine::Usage("dworpatron", "", GameTable());
+        return 2;
+    }
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -8,12 +9,23 @@
 // The command lines of the game and of DworpSetup.
 namespace ProgramOptions {
 
+// --host [PORT | ADDRESS:PORT] waits for one online opponent, --join
+// HOST[:PORT] connects to a host.
+struct OnlineRequest {
+    enum class Mode { None, Host, Join };
+    Mode mode = Mode::None;
+    std::string bindAddress; // Host: the one address to listen on, "" for all
+    uint16_t port = 0;       // Host: the port to listen on, 0 for the settings' one
+    std::string address;     // Join: as given
+};
+
 struct GameOptions {
     bool windowed = false;   // --windowed: no full screen this run
     bool fullscreen = false; // --fullscreen: full screen this run
     std::string dataDirectory;
     std::string settingsFile;
     std::string replayFile; // --replay: watch this recording
+    OnlineRequest online;
 };
 
 struct SetupOptions {

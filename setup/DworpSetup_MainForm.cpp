@@ -11,8 +11,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -61,6 +64,8 @@ const OpponentChoice OpponentChoices[] = {
     {"Computer (easy)", "easy"},
     {"Computer (normal)", "normal"},
     {"Computer (hard)", "hard"},
+    {"Online: host", "online-host"},
+    {"Online: join", "online-join"},
 };
 
 // The window's smallest client area; larger fonts make it grow.
@@ -102,6 +107,16 @@ const char* const LanguageHint[] = {
     "Use this control to set the language you want to see in",
     "the game. This configuration utility will always be in english.",
 };
+
+const char* const OnlineHint[] = {
+    "For a match against a friend on another computer.",
+    "Name: what your opponent sees over your well.",
+    "Port: where the game waits when you host (UDP, default 7117);",
+    "let it through the firewall of the hosting computer.",
+    "Address: the host to join, as name or number, :port if not 7117.",
+};
+
+constexpr int DefaultOnlinePort = 7117;
 
 template <size_t N>
 QString JoinLines(const char* const (&lines)[N])
@@ -175,6 +190,7 @@ void TMainForm::BuildWindow()
     boxes->addWidget(BuildDetailsBox());
     boxes->addWidget(BuildLanguageBox());
     boxes->addWidget(BuildOptionsBox());
+    boxes->addWidget(BuildOnlineBox());
     boxes->addStretch();
 
     Button1 = new QPushButton("OK");
@@ -248,7 +264,8 @@ QWidget* TMainForm::BuildControlsBox()
     for (const OpponentChoice& choice : OpponentChoices)
         opponents << choice.entry;
     ComboOpponent = SelectOnlyList("ComboOpponent", opponents);
-    ComboOpponent->setToolTip("Who plays player 2's side of a two-player match: a person at the keyboard, or the computer.");
+    ComboOpponent->setToolTip("Who plays player 2's side of a two-player match: a person at the keyboard, "
+                              "the computer, or a player on another computer (online, hosting or joining).");
     auto* playedBy = new QLabel("Player 2 is :");
     playedBy->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const int row = 1 + 2 * ActionsPerPlayer;
@@ -293,6 +310,33 @@ QWidget* TMainForm::BuildLanguageBox()
     auto* layout = new QHBoxLayout(box);
     layout->addWidget(Language, 1);
     layout->addWidget(InfoPicture("Image5", LanguageHint));
+    return box;
+}
+
+QWidget* TMainForm::BuildOnlineBox()
+{
+    OnlineName = new QLineEdit;
+    OnlineName->setObjectName("OnlineName");
+    // The characters the game takes in a name.
+    OnlineName->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QString::fromUtf8("[ 0-9A-Za-zÄÖÜäöü]{0,15}")), OnlineName));
+    OnlinePort = new QSpinBox;
+    OnlinePort->setObjectName("OnlinePort");
+    OnlinePort->setRange(1, 65535);
+    OnlineAddress = new QLineEdit;
+    OnlineAddress->setObjectName("OnlineAddress");
+    OnlineAddress->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("[0-9A-Za-z.:-]{0,40}"), OnlineAddress));
+    auto* box = new QGroupBox("Online match");
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(new QLabel("Name : "), 0, 0);
+    grid->addWidget(OnlineName, 0, 1);
+    grid->addWidget(InfoPicture("Image6", OnlineHint), 0, 2);
+    grid->addWidget(new QLabel("Port : "), 1, 0);
+    grid->addWidget(OnlinePort, 1, 1);
+    grid->addWidget(new QLabel("Address : "), 2, 0);
+    grid->addWidget(OnlineAddress, 2, 1);
+    grid->setColumnStretch(1, 1);
     return box;
 }
 
@@ -403,6 +447,17 @@ void TMainForm::ReadSettings()
     SliderMusicVolume->setValue(std::clamp(ini.ReadInteger("audio", "musicvolume", defaults.MusicVolume), 0, 100));
     SliderEffectsVolume->setValue(std::clamp(ini.ReadInteger("audio", "effectsvolume", defaults.EffectsVolume), 0, 100));
 
+    const int port = ini.ReadInteger("online", "port", DefaultOnlinePort);
+    OnlinePort->setValue(port >= 1 && port <= 65535 ? port : DefaultOnlinePort);
+    // What does not pass the field's check is not shown, so it is not written back either.
+    auto setChecked = [](QLineEdit* field, const std::string& text) {
+        QString value = QString::fromStdString(text);
+        int position = 0;
+        field->setText(field->validator()->validate(value, position) == QValidator::Acceptable ? value : QString());
+    };
+    setChecked(OnlineName, ini.ReadString("online", "name", ""));
+    setChecked(OnlineAddress, ini.ReadString("online", "address", ""));
+
     const QString language = QString::fromStdString(ini.ReadString("game", "language", "English"));
     Language->setCurrentIndex(-1);
     for (int i = 0; i < Language->count(); ++i)
@@ -453,6 +508,9 @@ bool TMainForm::WriteSettings()
     ini.WriteInteger("display", "dworpdetail_mp", ComboDworpDetailsTP->currentIndex());
     ini.WriteInteger("display", "fastdraw", CheckFastDraw->isChecked() ? 1 : 0);
     ini.WriteString("game", "language", Language->currentText().toStdString());
+    ini.WriteString("online", "name", OnlineName->text().toStdString());
+    ini.WriteInteger("online", "port", OnlinePort->value());
+    ini.WriteString("online", "address", OnlineAddress->text().toStdString());
     ini.WriteInteger("display", "vsync", CheckVsync->isChecked() ? 1 : 0);
     ini.WriteInteger("display", "desktopfullscreen", CheckDesktopFullScreen->isChecked() ? 1 : 0);
     ini.WriteInteger("game", "pauseonfocusloss", CheckPauseOnFocusLoss->isChecked() ? 1 : 0);

@@ -13,8 +13,10 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QSlider;
 class QPushButton;
+class QSpinBox;
 class TKeySelectForm;
 
 // Where the resolution list gets its modes from: the primary display in the
@@ -43,6 +45,11 @@ public:
     QComboBox* ComboDworpDetailsTP = nullptr;
     QCheckBox* CheckFastDraw = nullptr; // [display] fastdraw
     QComboBox* Language = nullptr;
+    // [online]: the name shown to the opponent, the port a hosted match
+    // listens on and the address last joined.
+    QLineEdit* OnlineName = nullptr;
+    QSpinBox* OnlinePort = nullptr;
+    QLineEdit* OnlineAddress = nullptr;
     QComboBox* ComboOpponent = nullptr; // who plays player 2's side of a match
     std::array<QPushButton*, ActionCount> ActionButtons{}; // BitBtn1..10 in action order
     std::array<QLabel*, ActionCount> KeyLabels{};          // P1KeyLeft .. P2KeyInstaDrop
@@ -77,6 +84,7 @@ private:
     QWidget* BuildControlsBox();
     QWidget* BuildDetailsBox();
     QWidget* BuildLanguageBox();
+    QWidget* BuildOnlineBox();
     QWidget* BuildOptionsBox();
     // The label of an action: its stored text, or the name of its key.
     void ShowKey(int action);

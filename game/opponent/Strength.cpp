@@ -31,6 +31,8 @@ std::optional<Strength> StrengthFor(Player2Control control)
     case Player2Control::ComputerHard:
         return Strength::Hard;
     case Player2Control::Person:
+    case Player2Control::OnlineHost:
+    case Player2Control::OnlineJoin:
         break;
     }
     return std::nullopt;

@@ -72,6 +72,12 @@ void Recorder::GameStarting(GameStart start, int startLevel, int difficulty)
         Close("new game");
     if (state_ == State::Closed)
         Finish();
+    // An online match cannot be played back: half of it happens on the
+    // other computer.
+    if (game_.FOutbox) {
+        startLine_.clear();
+        return;
+    }
     const bool story = start == GameStart::Story;
     info_ = {now_(), story ? Mode::Story : ModeOfNewGame(game_)};
     body_ = CarriedStateLines(game_, !story, game_.FStoryFile);

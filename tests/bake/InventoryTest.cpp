@@ -145,7 +145,10 @@ const char* const kLanguagePictures[] = {"loading", "continue", "ngame", "storym
     "gameover", "entername", "nohiscore", "pause", "playerwin", "hiscoretitle", "hiscore_title1", "hiscore_title2",
     "storyend_caption", "storyend_entry", "storyend_noentry", "player2", "opponent_person", "opponent_easy",
     "opponent_normal", "opponent_hard", "screenshotsaved", "screenshotfailed", "replays", "replaytitle", "replay_none",
-    "replay_keys", "replay_single", "replay_story", "replay_twoplayer", "replay_computer", "replay_watching"};
+    "replay_keys", "replay_single", "replay_story", "replay_twoplayer", "replay_computer", "replay_watching",
+    "online_host", "online_join", "caption_online", "online_address", "online_waiting", "online_connecting",
+    "online_cancel", "online_lost", "online_mismatch", "online_busy", "online_noanswer", "online_left",
+    "online_portinuse", "online_badaddress", "online_leave", "online_win", "online_lose"};
 
 bool HasInk(const Image& image, int firstRow, int endRow)
 {

@@ -247,8 +247,9 @@ TEST_P(Player2ValueTest, CyclesLikeTheDifficulty)
 const Player2ValueCase Player2Values[] = {
     {"RightIsComputerEasy", Vk::Right, 1, 1},
     {"ThreeRightsIsComputerHard", Vk::Right, 3, 3},
-    {"RightPastHardIsAPersonAgain", Vk::Right, 4, 0},
-    {"LeftFromAPersonIsComputerHard", Vk::Left, 1, 3},
+    {"RightPastHardIsOnlineHost", Vk::Right, 4, 4},
+    {"RightPastOnlineJoinIsAPersonAgain", Vk::Right, 6, 0},
+    {"LeftFromAPersonIsOnlineJoin", Vk::Left, 1, 5},
     {"EnterStepsOn", Vk::Return, 2, 2},
 };
 INSTANTIATE_TEST_SUITE_P(Menu, Player2ValueTest, testing::ValuesIn(Player2Values),

@@ -348,6 +348,31 @@ TEST_F(RecordedGames, TwoPlayerMatchThenANewGameLeftForTheMenu)
     ExpectReproduced();
 }
 
+// Half of an online match happens on the other computer: no recording could
+// play it back, so none is made, and the game before it is closed as usual.
+TEST_F(RecordedGames, AnOnlineMatchIsNotRecorded)
+{
+    struct : TMatchOutbox {
+        void BlackDworpSent(int) override {}
+        void ToppedOut() override {}
+    } outbox;
+    StartFromMenu(1, 0);
+    Play(100);
+    TwoPlayer = true;
+    game->FOutbox = &outbox; // as the match sets it up before its start
+    game->NewGame(0, 0);
+    Menu->FVisible = false;
+    PlayBoth(200);
+    EXPECT_FALSE(recorder->Recording());
+    ASSERT_EQ(sink.finished.size(), 1u);
+    EXPECT_NE(sink.finished[0].find("# end: new game\n"), std::string::npos);
+    game->FOutbox = nullptr;
+    GameInProgress = false;
+    Menu->Show(0);
+    StartFromMenu(1, 0);
+    EXPECT_TRUE(recorder->Recording()) << "the next game here is recorded again";
+}
+
 TEST_F(RecordedGames, StoryRunThroughBothLevelsWithAnIntroLeftForTheMenu)
 {
     // Level 1 starts with Enter; level 2's intro is left with Escape and

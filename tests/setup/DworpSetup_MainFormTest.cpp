@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 namespace {
 
@@ -311,7 +313,9 @@ TEST_F(MainFormTest, OkRewritesOnlyItsOwnKeysAndKeepsEverythingElse)
         "[player2]\r\n"
         "keyleft=65\r\nkeyleftN=\r\nkeyright=68\r\nkeyrightN=\r\nkeydrop=83\r\nkeydropN=\r\n"
         "keyrotate=87\r\nkeyrotateN=\r\nkeyinstadrop=70\r\nkeyinstadropN=\r\n"
-        "opponent=person\r\n");
+        "opponent=person\r\n"
+        "[online]\r\n"
+        "name=\r\nport=7117\r\naddress=\r\n");
     EXPECT_TRUE(GameView().FullScreen);
     EXPECT_TRUE(GameView().Music);
 }
@@ -347,7 +351,44 @@ INSTANTIATE_TEST_SUITE_P(Values, OpponentTest,
         OpponentCase{"", "Person", -1, "person", 0},
         OpponentCase{"opponent=robot\n", "Person", -1, "person", 0},
         OpponentCase{"opponent=easy\n", "Computer (easy)", 0, "person", 0},
-        OpponentCase{"", "Person", 3, "hard", 3}));
+        OpponentCase{"", "Person", 3, "hard", 3},
+        OpponentCase{"opponent=online-host\n", "Online: host", -1, "online-host", 4},
+        OpponentCase{"", "Person", 5, "online-join", 5}));
+
+// The online match's settings as the dialog shows them and the game reads them back.
+struct OnlineCase {
+    const char* name;
+    const char* stored;
+    QString shownName, shownAddress;
+    int shownPort;
+};
+
+void PrintTo(const OnlineCase& c, std::ostream* out) { *out << c.name; }
+
+class OnlineSettingsTest : public testing::TestWithParam<OnlineCase>, public SetupFixture {};
+
+TEST_P(OnlineSettingsTest, AreShownCheckedAndReachTheGame)
+{
+    const OnlineCase& c = GetParam();
+    WriteSettings(c.stored);
+    TMainForm& form = Open();
+    EXPECT_EQ(form.OnlineName->text(), c.shownName);
+    EXPECT_EQ(form.OnlineAddress->text(), c.shownAddress);
+    EXPECT_EQ(form.OnlinePort->value(), c.shownPort);
+    form.Button1->click();
+    const GameSettings game = GameView();
+    EXPECT_EQ(game.Online.Port, c.shownPort);
+    EXPECT_EQ(game.Online.Address, c.shownAddress.toStdString());
+    // The game keeps names in Windows-1252.
+    EXPECT_EQ(QString::fromLatin1(game.Online.Name.c_str()), c.shownName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, OnlineSettingsTest,
+    testing::Values(OnlineCase{"Missing", "", "", "", 7117},
+        OnlineCase{"Stored", "[online]\nname=J\xC3\xBCrgen 2\nport=8000\naddress=pc-7.local:8000\n",
+            QString::fromUtf8("J\xC3\xBCrgen 2"), "pc-7.local:8000", 8000},
+        OnlineCase{"OutOfRange", "[online]\nname=Much too long a name\nport=70000\naddress=a/b\n", "", "", 7117}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, CancelAndClosingLeaveTheFileByteForByte)
 {

@@ -37,8 +37,8 @@ timeout 30 bash -c "while xdotool search --onlyvisible --name '^Set Key' >/dev/n
 xdotool windowfocus --sync "$win"
 # From that button on to "OK": nine action buttons, the list of who plays
 # player 2, three lists, the fast-drawing box, three check boxes, two
-# sliders.
-for _ in $(seq 20); do xdotool key Tab; done
+# sliders, the online name, port and address.
+for _ in $(seq 23); do xdotool key Tab; done
 xdotool key space
 if ! timeout 30 tail --pid="$pid" -f /dev/null; then
   echo "the dialog did not close on OK"

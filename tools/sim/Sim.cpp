@@ -6,6 +6,8 @@
 #include "FileSystem.h"
 #include "IniFile.h"
 #include "Menu.h"
+#include "NetAddress.h"
+#include "OnlineMatch.h"
 #include "Random.h"
 #include "ReplayFormat.h"
 #include "ScenarioSet.h"
@@ -21,6 +23,7 @@
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace Sim {
@@ -30,6 +33,21 @@ constexpr int Malformed = 2;
 constexpr int Refused = 1;
 constexpr double GravityIntervalMs = 125.0;
 constexpr char FieldLetters[] = ".RGBPYK";
+// Real time a match may take to come together before the script gives up.
+constexpr auto MatchWaitLimit = std::chrono::seconds(30);
+
+const char* JsonBool(bool value) { return value ? "true" : "false"; }
+
+// A Windows-1252 text as a JSON string; names and reasons hold no quotes or
+// control characters, anything else is dropped.
+std::string JsonString(const std::string& cp1252)
+{
+    std::string out = "\"";
+    for (char c : TextCodec::Cp1252ToUtf8(cp1252))
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
+            out += c;
+    return out + "\"";
+}
 
 // The words of one script line, with the line number for messages.
 class Words {
@@ -129,6 +147,8 @@ Runner::Runner()
 
 Runner::~Runner()
 {
+    // The last messages (the answer to a top-out) go out before the goodbye.
+    online_.reset();
     Opponents::Clear();
     ::Game = nullptr;
     game_.reset();
@@ -200,6 +220,8 @@ void Runner::Run(std::istream& script, std::ostream& out)
 void Runner::Frames(long count)
 {
     for (long i = 0; i < count; ++i) {
+        if (online_)
+            online_->Poll(static_cast<int64_t>(clockMs_));
         if (TwoPlayer)
             game_->RunTwoPlayerFrameRules(frameTime_);
         else
@@ -305,19 +327,11 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
                 g.GravityTimerTick();
         } else if (command == "run") {
             w.ExpectCount(2, 2);
-            const double end = clockMs_ + static_cast<double>(w.Integer(1, 0, 100000000));
-            const double frameMs = frameTime_ * 10.0;
-            if (!(frameMs > 0.0))
+            if (!(frameTime_ > 0.0f))
                 w.Fail("'run' needs a frame time above 0");
-            // Timers fire between frames; one that is overdue fires once.
-            while (clockMs_ < end) {
-                if (clockMs_ >= gravityDueMs_) {
-                    g.GravityTimerTick();
-                    gravityDueMs_ = clockMs_ + GravityIntervalMs;
-                }
-                Frames(1);
-                clockMs_ += frameMs;
-            }
+            RunUntil(clockMs_ + static_cast<double>(w.Integer(1, 0, 100000000)), {}, false);
+        } else if (command == "net") {
+            Net(line, lineNumber, out);
         } else if (command == "opponent") {
             // The computer at a player's side of a match, or off it again.
             w.ExpectCount(3, 4);
@@ -340,7 +354,10 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
                 source = KeySource::Computer(static_cast<int>(w.Integer(next + 1, 0, 1)));
             else if (next != w.Count())
                 w.Fail("'key' takes a code, then optionally 'repeat' and 'computer P'");
-            g.KeyDown(static_cast<uint16_t>(w.Integer(1, 0, 65535)), repeated, source);
+            const auto key = static_cast<uint16_t>(w.Integer(1, 0, 65535));
+            // As in the game, an online match sees the keyboard's keys first.
+            if (source.ComputerPlayer >= 0 || !(g.FOnline && g.FOnline->KeyDown(key, repeated)))
+                g.KeyDown(key, repeated, source);
         } else if (command == "char") {
             w.ExpectCount(2, 2);
             g.KeyPress(static_cast<uint8_t>(w.Integer(1, 0, 255)));
@@ -357,6 +374,119 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
     }
 }
 
+void Runner::RunUntil(double end, const std::function<bool()>& done, bool alwaysPaced)
+{
+    const double frameMs = frameTime_ * 10.0;
+    // Timers fire between frames; one that is overdue fires once.
+    while (clockMs_ < end && !(done && done())) {
+        if (clockMs_ >= gravityDueMs_) {
+            game_->GravityTimerTick();
+            gravityDueMs_ = clockMs_ + GravityIntervalMs;
+        }
+        Frames(1);
+        clockMs_ += frameMs;
+        // The other side plays in real time; this one keeps up, never ahead.
+        // Once the well has filled, only a wait for the other side needs the clock.
+        const bool paced = online_ && online_->GetPhase() == TOnlineMatch::Phase::Playing && (alwaysPaced || !GameOver);
+        if (paced && !pacing_) {
+            wallStart_ = std::chrono::steady_clock::now();
+            clockAtStart_ = clockMs_;
+        }
+        pacing_ = paced;
+        if (paced)
+            std::this_thread::sleep_until(wallStart_ + std::chrono::microseconds(static_cast<int64_t>((clockMs_ - clockAtStart_) * 1000.0)));
+    }
+}
+
+void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
+{
+    const Words w(line, lineNumber);
+    if (w.Count() < 2)
+        w.Fail("'net' needs host, join, wait or hello");
+    const std::string& what = w[1];
+    if (!online_) {
+        online_ = std::make_unique<TOnlineMatch>(*game_);
+        game_->FOnline = online_.get();
+    }
+    if (what == "hello") {
+        // Claims another version, to see a mismatch refused.
+        w.ExpectCount(4, 4);
+        NetProtocol::Hello hello;
+        hello.Version = w[2].substr(0, NetProtocol::MaxVersionLength);
+        hello.Protocol = static_cast<uint16_t>(w.Integer(3, 0, 65535));
+        online_.reset();
+        online_ = std::make_unique<TOnlineMatch>(*game_, hello);
+        game_->FOnline = online_.get();
+    } else if (what == "host") {
+        w.ExpectCount(3, 5);
+        if (w.Count() == 4)
+            w.Fail("'net host' takes a port and optionally a start level and a difficulty");
+        const auto port = static_cast<uint16_t>(w.Integer(2, 0, 65535));
+        Menu->FStartLevel = static_cast<int8_t>(w.Integer(3, 0, 5, 0));
+        Menu->FDifficulty = static_cast<int8_t>(w.Integer(4, 0, 2, 0));
+        // Tests talk to the loopback interface only.
+        Menu->StartOnlineHost("127.0.0.1", port);
+        out << "{\"listening\":" << online_->LocalPort() << "}\n" << std::flush;
+        WaitForMatch(lineNumber);
+    } else if (what == "join") {
+        w.ExpectCount(3, 3);
+        std::string host;
+        uint16_t port = 0;
+        if (!NetAddress::ParseHostAndPort(w[2], NetProtocol::DefaultPort, host, port))
+            w.Fail("'" + w[2] + "' is not HOST[:PORT]");
+        Menu->StartOnlineJoin(w[2]);
+        WaitForMatch(lineNumber);
+    } else if (what == "wait") {
+        // Plays on until both sides know who lost, or the match ends otherwise.
+        w.ExpectCount(3, 3);
+        if (!(frameTime_ > 0.0f))
+            w.Fail("'net wait' needs a frame time above 0");
+        const double end = clockMs_ + static_cast<double>(w.Integer(2, 0, 100000000));
+        RunUntil(
+            end,
+            [this] {
+                return online_->GetPhase() != TOnlineMatch::Phase::Playing || (GameOver && game_->FOnlineView.ResultKnown);
+            },
+            true);
+    } else {
+        w.Fail("unknown net command '" + what + "'");
+    }
+}
+
+void Runner::WaitForMatch(int lineNumber)
+{
+    const auto deadline = std::chrono::steady_clock::now() + MatchWaitLimit;
+    while (online_->GetPhase() == TOnlineMatch::Phase::Waiting && std::chrono::steady_clock::now() < deadline) {
+        online_->Poll(static_cast<int64_t>(clockMs_));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (online_->GetPhase() != TOnlineMatch::Phase::Playing)
+        throw ScriptError(lineNumber,
+            std::string("no match: ") + TNetSession::ReasonText(online_->LastCloseReason()), Refused);
+    pacing_ = false;
+}
+
+std::string Runner::NetJson() const
+{
+    if (!online_)
+        return "null";
+    static const char* const phases[] = {"idle", "waiting", "playing", "closing"};
+    const TOnlineMatch::Stats& s = online_->GetStats();
+    const TOnlineView& view = game_->FOnlineView;
+    std::ostringstream j;
+    j << "{\"role\":\"" << (online_->IsHost() ? "host" : "join") << "\",\"phase\":\""
+      << phases[static_cast<int>(online_->GetPhase())] << "\",\"black_sent\":" << s.blackSent
+      << ",\"black_placed\":" << s.blackPlaced << ",\"snapshots_sent\":" << s.snapshotsSent
+      << ",\"snapshots_applied\":" << s.snapshotsApplied << ",\"rejected\":" << s.rejected
+      << ",\"malformed\":" << online_->Malformed() << ",\"refused\":" << online_->Refused()
+      << ",\"result\":\"" << (view.ResultKnown ? (Loser == 0 ? "lose" : "win") : "") << "\""
+      << ",\"leave_asked\":" << JsonBool(view.LeaveAsked)
+      << ",\"reason\":" << JsonString(TNetSession::ReasonText(online_->LastCloseReason()))
+      << ",\"notice\":" << static_cast<int>(Menu->FNotice) << ",\"names\":[" << JsonString(view.Names[0]) << ','
+      << JsonString(view.Names[1]) << "]}";
+    return j.str();
+}
+
 std::string Runner::StateJson()
 {
     // The samples played since the last print.
@@ -366,7 +496,12 @@ std::string Runner::StateJson()
         sounds += '"' + sounds_[i] + '"';
     }
     sounds_.clear();
-    return Replay::GameStateJson(*game_, sounds + "]");
+    // An online match's side of it, when the script takes part in one.
+    if (online_)
+        sounds += "],\"net\":" + NetJson();
+    else
+        sounds += "]";
+    return Replay::GameStateJson(*game_, sounds);
 }
 
 } // namespace Sim
