@@ -23,3 +23,9 @@ bool WindowPictureArea(TPictureArea& area);
 // Starts a screen that leaves the colour buffer to its background: blacks
 // the bars when there are any, then sets the viewport to the picture.
 void BeginWindowPicture();
+
+// Texts over a finished frame, in the display's 640 x 480 units: saves the
+// GL state, sets the area's viewport and a plain blended, textured state.
+// EndPictureOverlay puts everything back.
+void BeginPictureOverlay(const TPictureArea& area);
+void EndPictureOverlay();

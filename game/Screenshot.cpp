@@ -1,5 +1,7 @@
 #include "Screenshot.h"
 
+#include "PictureArea.h"
+
 #include "Clock.h"
 #include "Error.h"
 #include "GamePaths.h"
@@ -100,31 +102,11 @@ void TScreenshot::DrawNotice(int x, int y, int width, int height) const
     const int64_t left = FNoticeUntil - Clock::Milliseconds();
     if (left <= 0 || !TextureManager)
         return;
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glViewport(x, y, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, 640.0, 480.0, 0.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_ALPHA_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BeginPictureOverlay({x, y, width, height});
     // Fades out over the last half second.
     const float alpha = left >= 500 ? 1.0f : static_cast<float>(left) / 500.0f;
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     // Top left, where no screen keeps its own texts.
     TextureManager->DrawTextureCentered(FSaved ? "screenshotsaved" : "screenshotfailed", 150, 24, 0, 0.6f);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
+    EndPictureOverlay();
 }

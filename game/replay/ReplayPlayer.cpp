@@ -155,6 +155,14 @@ namespace Replay {
 namespace {
 
 constexpr int MaxSpeed = 8;
+
+// The letter-boxed picture of the window, as the game's own frames draw it.
+TPictureArea PictureArea(const GLWindow& window)
+{
+    int width = 0, height = 0;
+    window.ClientSize(width, height);
+    return LetterBox(width, height);
+}
 constexpr double IntroHoldMs = 1500.0;
 constexpr int MaxRulesFramesPerPass = 2000;
 
@@ -454,15 +462,14 @@ void Player::RunFrame(float time, bool draw, bool last)
     // As the game's own frames: draw, show, then advance by the frame time.
     const bool two = TwoPlayer;
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    int width = 0, height = 0;
-    window_.ClientSize(width, height);
+    const TPictureArea area = PictureArea(window_);
     if (two)
-        game_.DrawTwoPlayerScene(width, height);
+        game_.DrawTwoPlayerScene(area);
     else
-        game_.DrawSinglePlayerScene(width, height);
+        game_.DrawSinglePlayerScene(area);
     if (last)
         held_ = ReadPicture(window_);
-    DrawOverlay(width, height, false);
+    DrawOverlay(area, false);
     window_.SwapBuffers();
     ++FrameCount;
     game_.FFrameTime = time;
@@ -503,15 +510,14 @@ Picture Player::DrawStill(bool paused)
     const bool settling[2] = {game_.FSettling[0], game_.FSettling[1]};
     const float banner = game_.FBannerFade;
     const uint32_t seed = Rng::Seed();
-    int width = 0, height = 0;
-    window_.ClientSize(width, height);
+    const TPictureArea area = PictureArea(window_);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     if (TwoPlayer)
-        game_.DrawTwoPlayerScene(width, height);
+        game_.DrawTwoPlayerScene(area);
     else
-        game_.DrawSinglePlayerScene(width, height);
+        game_.DrawSinglePlayerScene(area);
     Picture picture = ReadPicture(window_);
-    DrawOverlay(width, height, paused);
+    DrawOverlay(area, paused);
     window_.SwapBuffers();
     for (int p = 0; p < 2; ++p) {
         game_.FPlayground[p] = wells[p];
@@ -549,27 +555,11 @@ void Player::Present(const Picture& picture)
 }
 
 // The sign that this is a recording, its speed, and the pause.
-void Player::DrawOverlay(int width, int height, bool paused)
+void Player::DrawOverlay(const TPictureArea& area, bool paused)
 {
     if (!TextureManager)
         return;
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, 640.0, 480.0, 0.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1, 1, 1, 1);
+    BeginPictureOverlay(area);
     TextureManager->DrawTextureSized("replay_watching", 4, 4, 0, 320, 40);
     if (speed_ > 1 && MainFont) {
         const float white[3] = {1, 1, 1};
@@ -577,11 +567,7 @@ void Player::DrawOverlay(int width, int height, bool paused)
     }
     if (paused)
         TextureManager->DrawTextureCentered("pause", 320, 200, 0, 1);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
+    EndPictureOverlay();
 }
 
 void Player::KeyDown(uint16_t key, bool repeated)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureArea.h"
+
 #include "ReplayFormat.h"
 #include "ReplayState.h"
 
@@ -66,7 +68,7 @@ private:
     void Present(const Picture& picture);
     // The picture of the game as it stands, shown without moving it on.
     Picture DrawStill(bool paused);
-    void DrawOverlay(int width, int height, bool paused);
+    void DrawOverlay(const TPictureArea& area, bool paused);
     IntroKey IntroWait();
     void Fail(const std::string& message);
 
