@@ -17,8 +17,15 @@ std::string SoundLibraryName = "libfsound.so";
 
 namespace {
 constexpr int AnyFree = -1;
+constexpr int AllChannels = -3;
 constexpr unsigned LoopNormal = 2;
 } // namespace
+
+int LibraryVolume(int percent)
+{
+    const int p = std::clamp(percent, 0, 100);
+    return p == 0 ? 0 : std::max(1, (255 * p * p + 5000) / 10000);
+}
 
 // The calls of the sound library, resolved one by one when it is loaded.
 // Their types come from the library's own declarations: a call through a
@@ -34,6 +41,10 @@ struct TSoundLibrary {
     decltype(&FSOUND_Stream_Stop) StreamStop = nullptr;
     decltype(&FSOUND_Stream_Close) StreamClose = nullptr;
     decltype(&FSOUND_Close) Close = nullptr;
+    // Optional: a library without them plays at full volume.
+    decltype(&FSOUND_SetSFXMasterVolume) SetSFXMasterVolume = nullptr;
+    decltype(&FSOUND_SetMusicVolume) SetMusicVolume = nullptr;
+    decltype(&FSOUND_SetMute) SetMute = nullptr;
 };
 
 namespace {
@@ -51,6 +62,12 @@ void Resolve(const TSoundLibrary& library, Call& call, const char* name, const s
     if (!address)
         throw DworpError(std::string("Failed to find ") + name + " in " + fileName);
     call = reinterpret_cast<Call>(address);
+}
+
+template <typename Call>
+void ResolveOptional(const TSoundLibrary& library, Call& call, const char* name)
+{
+    call = reinterpret_cast<Call>(dlsym(library.Handle, name));
 }
 
 // Loaded libraries, kept until the program ends; floating-point exceptions
@@ -107,6 +124,9 @@ private:
             Resolve(library, library.StreamStop, "FSOUND_Stream_Stop", fileName);
             Resolve(library, library.StreamClose, "FSOUND_Stream_Close", fileName);
             Resolve(library, library.Close, "FSOUND_Close", fileName);
+            ResolveOptional(library, library.SetSFXMasterVolume, "FSOUND_SetSFXMasterVolume");
+            ResolveOptional(library, library.SetMusicVolume, "FSOUND_SetMusicVolume");
+            ResolveOptional(library, library.SetMute, "FSOUND_SetMute");
         } catch (...) {
             dlclose(library.Handle);
             library.Handle = nullptr;
@@ -211,4 +231,21 @@ void TfmodSoundSystem::PlayStream()
     if (FDisabled || !FStream)
         return;
     FLibrary->StreamPlay(AnyFree, FStream);
+}
+
+void TfmodSoundSystem::SetVolumes(int MusicPercent, int EffectsPercent)
+{
+    if (FDisabled)
+        return;
+    if (FLibrary->SetMusicVolume)
+        FLibrary->SetMusicVolume(LibraryVolume(MusicPercent));
+    if (FLibrary->SetSFXMasterVolume)
+        FLibrary->SetSFXMasterVolume(LibraryVolume(EffectsPercent));
+}
+
+void TfmodSoundSystem::SetMuted(bool Muted)
+{
+    FMuted = Muted;
+    if (!FDisabled && FLibrary->SetMute)
+        FLibrary->SetMute(AllChannels, Muted ? 1 : 0);
 }

@@ -36,6 +36,14 @@ public:
 
     bool Disabled() const { return FDisabled; }
 
+    // Volumes of the music and of the samples, 0..100 as the settings hold
+    // them; they hold for what plays later too. A library without the
+    // volume calls plays at full volume.
+    void SetVolumes(int MusicPercent, int EffectsPercent);
+    // Silences everything or brings it back at the set volumes.
+    void SetMuted(bool Muted);
+    bool Muted() const { return FMuted; }
+
     // Told of every PlaySample call, enabled or not, so that the headless
     // rules driver and the tests can see what the game asked to hear.
     std::function<void(const std::string& Name, bool Loop)> OnPlaySample;
@@ -48,8 +56,14 @@ private:
     FSoundStream* FStream = nullptr;
     std::vector<std::string> FEvents;
     bool FDisabled = false;
+    bool FMuted = false;
     const TSoundLibrary* FLibrary = nullptr;
 };
+
+// A volume setting 0..100 as the library's 0..255, on a square curve: the
+// ear hears loudness roughly by the logarithm of the amplitude, so a linear
+// scale would do all its work in the top quarter. 0 is silence, 100 full.
+int LibraryVolume(int percent);
 
 // Where the sound library is looked for: a bare name is searched in the
 // executable's directory first, then by the system's library search.

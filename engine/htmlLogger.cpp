@@ -78,8 +78,8 @@ void THTMLLog::LogStyled(const std::string& Msg, TColor Color, bool Italic, bool
 void THTMLLog::Add(std::string line)
 {
     FLines.push_back(std::move(line));
-    if (FFailed)
-        return;
+    if (FFailed || FFileName.empty())
+        return; // kept in memory only
     if (FFile < 0) {
         // The page of this run replaces the last run's, header first.
         FFile = open(Fs::ResolvePath(FFileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);

@@ -18,6 +18,7 @@ constexpr TColor clBlue = 0xFF0000;
 // does not throw, and the lines stay in memory.
 class THTMLLog {
 public:
+    // An empty FileName keeps the page in memory only.
     THTMLLog(const std::string& FileName, const std::string& Title, const std::string& BGColor);
     ~THTMLLog();
     THTMLLog(const THTMLLog&) = delete;

@@ -7,7 +7,9 @@
 # $DWORP_FUZZ_BUILD (default build-fuzz), with its data baked; scripts/fuzz
 # makes one. Crash inputs land in $DWORP_FUZZ_BUILD/crashes/<target>/; copy
 # them to fuzz/regressions/<target>/ (model readers: model_3ds, model_text go
-# to tests/models/fuzz-regressions/<target>/), where the unit tests replay them.
+# to tests/models/fuzz-regressions/<target>/), where the unit tests replay them;
+# an online message input (net_message) becomes a case of the malformed-message
+# table in tests/net/ProtocolTest.cpp.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${DWORP_FUZZ_BUILD:-$root/build-fuzz}"
@@ -15,7 +17,7 @@ seconds="${1:-300}"
 shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(package bmp tga_file tga_stream jpeg_stream model_3ds model_text
-  ini story score font_metrics wav)
+  ini story score font_metrics wav replay net_message)
 
 seeds="$build/seeds"
 [ -d "$seeds/package" ] || "$build/bin/dworp_fuzz_seeds" "$seeds"
@@ -52,11 +54,12 @@ INI
 fi
 
 source "$root/scripts/sanitizer-env"
+[ -d "$seeds/net_message" ] || "$build/bin/dworp_net_fuzz_seeds" "$seeds"
 status=0
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   crashes="$build/crashes/$t"
-  mkdir -p "$corpus" "$crashes" "$root/fuzz/regressions/$t"
+  mkdir -p "$corpus" "$crashes" "$root/fuzz/regressions/$t" "$seeds/$t"
   echo "== fuzz_$t for ${seconds}s"
   nice -n 15 "$build/bin/fuzz_$t" "$corpus" "$seeds/$t" "$root/fuzz/regressions/$t" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \

@@ -6,6 +6,7 @@
 #include "Dworpatron_MainForm.h"
 #include "Error.h"
 #include "FileSystem.h"
+#include "FrameCaches.h"
 #include "GamePaths.h"
 #include "HighScores.h"
 #include "IniFile.h"
@@ -14,6 +15,7 @@
 #include "Menu.h"
 #include "MessageBox.h"
 #include "PackageUnit.h"
+#include "Player2Choices.h"
 #include "ScenarioSet.h"
 #include "Services.h"
 #include "SoundSystem.h"
@@ -46,21 +48,28 @@ std::string Language = "english";
 bool TwoPlayer = false;
 std::string DetailSP = "high";
 std::string DetailMP = "high";
+bool FastDraw = true;
 int64_t PerfFrequency = 0;
 int32_t FrameCount = 0;
 TTextureManager* ScenarioTextures = nullptr;
 TTexFont* MainFont = nullptr;
 TTexFont* SecondFont = nullptr;
 bool ScoreSaveFailed = false;
+ProgramOptions::GameOptions LaunchOptions;
 
 namespace {
+
+// A game path below "data", where the data really is.
+std::string Data(const std::string& gamePath) { return GamePaths::DataFile(gamePath); }
 
 // The log is the first thing the game creates and the last it frees.
 std::unique_ptr<THTMLLog> gameLog;
 
 void OpenLog()
 {
-    gameLog = std::make_unique<THTMLLog>(GamePaths::LogFileName(), "Dworpatron - Log", "#FFFFFF");
+    // A log that cannot be written is kept in memory; the player has been told.
+    const std::string fileName = GamePaths::LogWritable() ? GamePaths::LogFileName() : std::string();
+    gameLog = std::make_unique<THTMLLog>(fileName, "Dworpatron - Log", "#FFFFFF");
     Log = gameLog.get();
     Log->TimeStamps = true;
     // Errors shown to the player are kept in the log as well.
@@ -97,35 +106,39 @@ void Release(std::unique_ptr<T>& slot, T*& global)
     slot.reset();
 }
 
-const char* const HighScoreFile = "data\\hiscore.dat";
-const char* const StoryScoreFile = "data\\storyscore.dat";
+std::string HighScoreFile() { return GamePaths::HighScoreFile(); }
+std::string StoryScoreFile() { return GamePaths::StoryScoreFile(); }
 
-// Saves a list; a failure is shown and logged with the file and the
-// system's reason, and the old file stays as it was. False when it failed.
-bool TrySaveList(const THighScoreList& list, const char* fileName)
+// A list is written back only when it holds a whole list and the player's
+// score directory can take it, so a file that failed to read is left as it
+// was rather than overwritten with blanks. A failure is shown with the file
+// and the system's reason, and the old file stays as it was. False when it
+// failed.
+bool WriteList(const THighScoreList& list, const std::string& fileName)
 {
+    if (list.EntryScores.size() != 20 || !GamePaths::ScoresWritable())
+        return true;
     try {
         list.SaveToFile(fileName);
         return true;
-    } catch (const DworpError& error) {
+    } catch (const std::exception& error) {
         MessageBox::Show(Application::Title(), error.what(), MessageBox::Kind::Error);
         return false;
     }
 }
 
-// A list is written back only after a finished start-up and only when it
-// holds a whole list, so a file that failed to read, or a start that
-// failed, leaves the player's files as they were.
-void SaveList(std::unique_ptr<THighScoreList>& slot, THighScoreList*& global, const char* fileName, bool save)
+// At close, and only after a finished start-up, so a start that failed
+// leaves the player's files as they were.
+void SaveList(std::unique_ptr<THighScoreList>& slot, THighScoreList*& global, const std::string& fileName, bool save)
 {
-    if (save && slot && slot->EntryScores.size() == 20 && !TrySaveList(*slot, fileName))
+    if (save && slot && !WriteList(*slot, fileName))
         ScoreSaveFailed = true;
     Release(slot, global);
 }
 
 // Reads a list. With -resetscore a missing or damaged file is no reason to
 // stop: the list is left empty here and gets its defaults like any other.
-void LoadList(THighScoreList& list, const char* fileName, bool reset)
+void LoadList(THighScoreList& list, const std::string& fileName, bool reset)
 {
     try {
         list.LoadFromFile(fileName);
@@ -140,6 +153,15 @@ void LoadList(THighScoreList& list, const char* fileName, bool reset)
 void LogStartUpFailed()
 {
     Log->LogStyled("Start-up failed, the game ends", clRed, true, true);
+}
+
+// The game plays on; the player learns what is not kept.
+void ReportUnwritable(const std::vector<GamePaths::Problem>& problems)
+{
+    for (const GamePaths::Problem& problem : problems)
+        MessageBox::Show(Application::Title(),
+            "Cannot write to the directory " + problem.directory + ": " + problem.consequence + ".",
+            MessageBox::Kind::Warning);
 }
 
 void CloseLog()
@@ -161,7 +183,9 @@ TDworpatron::TDworpatron(TGLForm* owner) : FForm(owner)
 {
     if (Headless())
         return;
+    const std::vector<GamePaths::Problem> problems = GamePaths::PrepareUserFiles();
     OpenLog();
+    ReportUnwritable(problems);
     try {
         Log->LogStyled("Starting Dworpatron (version = 1.0 [beta])", clBlack, true, true);
         FForm->Window().HideCursor();
@@ -169,6 +193,7 @@ TDworpatron::TDworpatron(TGLForm* owner) : FForm(owner)
         ReadSettings();
         Log->LogMessage("Creating OpenGL rendering context (Colordepth=32 Bit, Z-Depth=24 Bit)");
         CreateRenderingContext();
+        ApplySwapInterval();
         LogOpenGLInfo();
         FLoadTimer = std::make_unique<Timer>(75, true, [this] { StartUp(); });
         FReady = false;
@@ -189,21 +214,23 @@ void TDworpatron::LoadLoadingScreen()
 {
     resources.textures = std::make_unique<TTextureManager>();
     TextureManager = resources.textures.get();
-    TextureManager->AddTexture("data\\textures\\title.jpg", "title", false);
-    TextureManager->AddTexture("data\\language\\" + Language + "\\loading.tga", "loading", false);
-    resources.mainFont = std::make_unique<TTexFont>("data\\font.tga", "data\\font.fnt", 1.95f);
+    TextureManager->AddTexture(Data("data\\textures\\title.jpg"), "title", false);
+    TextureManager->AddTexture(Data("data\\language\\" + Language + "\\loading.tga"), "loading", false);
+    resources.mainFont = std::make_unique<TTexFont>(Data("data\\font.tga"), Data("data\\font.fnt"), 1.95f);
     MainFont = resources.mainFont.get();
     resources.menu = std::make_unique<TDworpMenu>();
     Menu = resources.menu.get();
-    Menu->FVisible = true;
-    Menu->FMainItem = 1;
+    Menu->Show(0);
+    Menu->FPlayer2 = static_cast<int8_t>(FPlayer2Setting);
 }
 
 void TDworpatron::ReleaseResources()
 {
     FGravityTimer.reset();
-    SaveList(resources.highScores, HighScores, HighScoreFile, FReady);
-    SaveList(resources.storyScores, StoryScores, StoryScoreFile, FReady);
+    ReleaseDrawCaches();
+    SavePlayer2Choice();
+    SaveList(resources.highScores, HighScores, HighScoreFile(), FReady);
+    SaveList(resources.storyScores, StoryScores, StoryScoreFile(), FReady);
     Release(resources.mainFont, MainFont);
     Release(resources.secondFont, SecondFont);
     Release(resources.models, ModelManager);
@@ -237,22 +264,75 @@ TDworpatron::~TDworpatron()
 
 void TDworpatron::ReadSettings()
 {
-    const GameSettings settings = ReadGameSettings(IniFile::Load(GamePaths::SettingsFile()));
+    GameSettings settings = ReadGameSettings(IniFile::Load(GamePaths::SettingsFile()));
     uint32_t maxWidth = 0, maxHeight = 0;
     for (const Displays::Mode& mode : Displays::PrimaryDisplayModes()) {
         maxWidth = std::max(maxWidth, mode.Width);
         maxHeight = std::max(maxHeight, mode.Height);
     }
     CheckDisplaySize(settings, maxWidth, maxHeight);
+    if (LaunchOptions.windowed || LaunchOptions.fullscreen)
+        settings.FullScreen = LaunchOptions.fullscreen;
     ApplySettings(settings);
-    if (FullScreen)
-        SetFullScreen(settings.Width, settings.Height, settings.Bpp, settings.Freq);
-    else
+    if (FullScreen && settings.DesktopFullScreen) {
+        // The window keeps its size for when full screen is left.
         FForm->Window().SetClientSize(settings.Width, settings.Height);
+        SetDesktopFullScreen(true);
+    } else if (FullScreen) {
+        SetFullScreen(settings.Width, settings.Height, settings.Bpp, settings.Freq);
+    } else {
+        FForm->Window().SetClientSize(settings.Width, settings.Height);
+    }
+}
+
+void TDworpatron::SetDesktopFullScreen(bool on)
+{
+    Log->LogMessage(on ? "Changing to full screen at the desktop's resolution" : "Changing to a window");
+    if (!FForm->Window().SetDesktopFullScreen(on))
+        Log->LogMessage("The window system refused the change");
+    // No display mode was changed, so none is restored at the end.
+    FullScreen = false;
+}
+
+void TDworpatron::ToggleFullScreen()
+{
+    const bool toFullScreen = !FForm->Window().IsFullScreen();
+    if (FullScreen) {
+        // Out of the full-screen mode the settings asked for, back to the desktop's.
+        Log->LogMessage("Restoring display mode");
+        FForm->Window().RestoreDisplayMode();
+        FullScreen = false;
+        FForm->Window().SetClientSize(FSettings.Width, FSettings.Height);
+    } else {
+        SetDesktopFullScreen(toFullScreen);
+    }
+    RememberFullScreen(toFullScreen);
+}
+
+void TDworpatron::RememberFullScreen(bool on)
+{
+    const std::string path = GamePaths::SettingsFile();
+    IniFile ini = IniFile::Load(path);
+    ini.WriteInteger("display", "fullscreen", on ? 1 : 0);
+    // The full screen of F11 is the desktop's: so it comes back next time.
+    if (on)
+        ini.WriteInteger("display", "desktopfullscreen", 1);
+    try {
+        ini.Save(path);
+    } catch (const std::exception& error) {
+        Log->LogMessage(std::string("Could not remember the full-screen choice: ") + error.what());
+    }
+}
+
+void TDworpatron::ApplySwapInterval()
+{
+    if (!FForm->Window().SetSwapInterval(FSettings.Vsync) && FSettings.Vsync)
+        Log->LogMessage("Vertical sync is not available; frames are not synchronised");
 }
 
 void TDworpatron::ApplySettings(const GameSettings& settings)
 {
+    FSettings = settings;
     FullScreen = settings.FullScreen;
     FMusic = settings.Music;
     PlayerKeys[0] = settings.Keys[0];
@@ -260,6 +340,29 @@ void TDworpatron::ApplySettings(const GameSettings& settings)
     Language = settings.Language;
     DetailSP = settings.DetailSP;
     DetailMP = settings.DetailMP;
+    FastDraw = settings.FastDraw;
+    FOnlineSettings = settings.Online;
+    FPlayer2Setting = settings.Player2;
+    if (Menu)
+        Menu->FPlayer2 = static_cast<int8_t>(settings.Player2);
+}
+
+void TDworpatron::SavePlayer2Choice()
+{
+    const auto choices = Player2Choices();
+    if (!Menu || Menu->FPlayer2 == FPlayer2Setting || Menu->FPlayer2 < 0 ||
+        Menu->FPlayer2 >= static_cast<int>(choices.size()))
+        return;
+    const std::string path = GamePaths::SettingsFile();
+    IniFile ini = IniFile::Load(path);
+    ini.WriteString("player2", "opponent", choices[static_cast<size_t>(Menu->FPlayer2)].IniValue);
+    try {
+        ini.Save(path);
+        FPlayer2Setting = Menu->FPlayer2;
+    } catch (const std::exception& error) {
+        if (Log)
+            Log->LogMessage(std::string("Could not keep the choice of player 2: ") + error.what());
+    }
 }
 
 void TDworpatron::SetFullScreen(uint16_t width, uint16_t height, uint16_t depth, uint16_t frequency)
@@ -321,6 +424,16 @@ void TDworpatron::StartUp()
     }
 }
 
+void TDworpatron::SaveScoreList(const THighScoreList& list)
+{
+    // Only the lists read from the files go back to them; a stand-in (a
+    // recording's while it plays) never reaches the player's files.
+    if (&list == resources.highScores.get())
+        WriteList(list, HighScoreFile());
+    else if (&list == resources.storyScores.get())
+        WriteList(list, StoryScoreFile());
+}
+
 void TDworpatron::LoadResources()
 {
     ShowLoadingText("Initialisiere OpenGL", "Initializing OpenGL", 0);
@@ -329,7 +442,7 @@ void TDworpatron::LoadResources()
 
     SetStartUpGLState();
 
-    LoadStoryMode("data\\storymode.txt");
+    LoadStoryMode(Data("data\\storymode.txt"));
 
     ShowLoadingText("Lade Hiscore", "Loading hiscore", 0);
     Log->LogMessage("Loading HiScore list...");
@@ -337,27 +450,28 @@ void TDworpatron::LoadResources()
     const bool reset = !arguments.empty() && arguments[0] == "-resetscore";
     resources.highScores = std::make_unique<THighScoreList>();
     HighScores = resources.highScores.get();
-    LoadList(*HighScores, HighScoreFile, reset);
+    LoadList(*HighScores, HighScoreFile(), reset);
     HighScores->HighlightIndex = -1;
     resources.storyScores = std::make_unique<THighScoreList>();
     StoryScores = resources.storyScores.get();
-    LoadList(*StoryScores, StoryScoreFile, reset);
+    LoadList(*StoryScores, StoryScoreFile(), reset);
     StoryScores->HighlightIndex = -1;
     StoryScores->Order = 1;
 
     if (reset) {
-        // A list that cannot be written now is tried again at close.
+        // Lists kept in memory only are reset all the same; a list that
+        // cannot be written now is tried again at close.
         HighScores->SetDefaults();
-        TrySaveList(*HighScores, HighScoreFile);
+        WriteList(*HighScores, HighScoreFile());
         StoryScores->SetDefaults();
-        TrySaveList(*StoryScores, StoryScoreFile);
+        WriteList(*StoryScores, StoryScoreFile());
     }
 
     Log->LogMessage("Loading textures...");
     ShowLoadingText("Lade Texturen", "Loading textures", 0);
-    TextureManager->AddTexturesFromDir("data\\textures", "*.jpg", false, "");
-    TextureManager->AddTexturesFromDir("data\\textures", "*.tga", false, "");
-    const std::string languagePackage = "data\\" + Language + ".dat";
+    TextureManager->AddTexturesFromDir(Data("data\\textures"), "*.jpg", false, "");
+    TextureManager->AddTexturesFromDir(Data("data\\textures"), "*.tga", false, "");
+    const std::string languagePackage = Data("data\\" + Language + ".dat");
     if (Fs::FileExists(languagePackage)) {
         NamingFile(languagePackage, [&] {
             TPackage package;
@@ -365,8 +479,8 @@ void TDworpatron::LoadResources()
             TextureManager->AddTexturesFromPackage(package, "", "");
         });
     } else {
-        TextureManager->AddTexturesFromDir("data\\language\\" + Language, "*.tga", false, "");
-        TextureManager->AddTexturesFromDir("data\\language\\" + Language, "*.jpg", false, "");
+        TextureManager->AddTexturesFromDir(Data("data\\language\\" + Language), "*.tga", false, "");
+        TextureManager->AddTexturesFromDir(Data("data\\language\\" + Language), "*.jpg", false, "");
     }
 
     resources.scenarioTextures = std::make_unique<TTextureManager>();
@@ -376,20 +490,21 @@ void TDworpatron::LoadResources()
     ShowLoadingText("Lade 3D-Modelle", "Loading 3D models", 0);
     resources.models = std::make_unique<TModelManager>(1);
     ModelManager = resources.models.get();
-    ModelManager->TextureDir = "data\\textures";
+    ModelManager->TextureDir = Data("data\\textures");
     UseModelMaterials = false;
-    ModelManager->AddFromFile("data\\models\\high_dworp_body.3ds");
-    ModelManager->AddFromFile("data\\models\\low_dworp_body.3ds");
+    ModelManager->AddFromFile(Data("data\\models\\high_dworp_body.3ds"));
+    ModelManager->AddFromFile(Data("data\\models\\low_dworp_body.3ds"));
     UseModelMaterials = true;
     for (const char* name : {"high_dworp_eyes", "low_dworp_eyes", "high_dworp_eyesc", "low_dworp_eyesc", "dworp_black"})
-        ModelManager->AddFromFile(std::string("data\\models\\") + name + ".3ds");
+        ModelManager->AddFromFile(Data(std::string("data\\models\\") + name + ".3ds"));
 
     Log->LogMessage("Loading sounds...");
     ShowLoadingText("Lade Sounds", "Loading sounds", 0);
     resources.sound = std::make_unique<TfmodSoundSystem>(false);
     SoundSystem = resources.sound.get();
-    SoundSystem->LoadSamplesFromDir("data\\sounds", "*.wav");
-    const std::string theme = "data\\sounds\\dworp_theme.mp3";
+    SoundSystem->SetVolumes(FSettings.MusicVolume, FSettings.EffectsVolume);
+    SoundSystem->LoadSamplesFromDir(Data("data\\sounds"), "*.wav");
+    const std::string theme = Data("data\\sounds\\dworp_theme.mp3");
     if (FMusic && Fs::FileExists(theme)) {
         SoundSystem->OpenStream(theme);
         SoundSystem->PlayStream();
@@ -397,7 +512,7 @@ void TDworpatron::LoadResources()
 
     Log->LogMessage("Generating fonts...");
     ShowLoadingText("Erstelle Schriftarten", "Creating fonts", 0);
-    resources.secondFont = std::make_unique<TTexFont>("data\\font2.tga", "data\\font2.fnt", 2.3f);
+    resources.secondFont = std::make_unique<TTexFont>(Data("data\\font2.tga"), Data("data\\font2.fnt"), 2.3f);
     SecondFont = resources.secondFont.get();
 
     for (int p = 0; p < 2; ++p) {
@@ -416,7 +531,7 @@ void TDworpatron::LoadResources()
 
     Log->LogMessage("Enumerating scenarios...");
     ShowLoadingText("Enumeriere Szenarios", "Enumerating scenarios", 0);
-    const std::vector<std::string> scenarioFiles = Fs::FindFiles("data\\scenarios", "*.ini");
+    const std::vector<std::string> scenarioFiles = Fs::FindFiles(Data("data\\scenarios"), "*.ini");
     if (scenarioFiles.empty())
         throw DworpError("TDworpatron->Create->There were no scenarios found!Please reinstall the game!");
     const std::vector<std::string> skipped = LoadScenarioSets(scenarioFiles);
@@ -440,7 +555,7 @@ std::vector<std::string> TDworpatron::LoadScenarioSets(const std::vector<std::st
     for (const std::string& file : files) {
         auto set = std::make_unique<TDworpScenarioSet>();
         try {
-            set->LoadFromFile("data\\scenarios\\" + file);
+            set->LoadFromFile(Data("data\\scenarios\\" + file));
         } catch (const DworpError& error) {
             if (files.size() == 1)
                 throw;

@@ -1,18 +1,26 @@
 #pragma once
 
+#include "Online.h"
+#include "PictureArea.h"
+#include "ProgramOptions.h"
+#include "GameObserver.h"
 #include "Settings.h"
+#include "WellSpace.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class TFrameCaches;
 class TGLForm;
 class Timer;
 class TDworpScenarioSet;
 class TTextureManager;
 class TTexFont;
+class THighScoreList;
 
 // One cell of a well. Colour: 0 empty, 1 red, 2 green, 3 blue, 4 purple, 5 yellow, 6 black.
 struct TCell {
@@ -67,6 +75,13 @@ enum class IntroKey { None, Enter, Escape, Closed };
 // game's own poller reads the keyboard state, dworpsim and the tests script it.
 using IntroKeyPoller = std::function<IntroKey()>;
 
+// Who pressed a key: the keyboard, or the computer playing one player's side.
+struct KeySource {
+    int8_t ComputerPlayer = -1; // the player the computer presses for; -1 the keyboard
+    static constexpr KeySource Keyboard() { return {}; }
+    static constexpr KeySource Computer(int p) { return {static_cast<int8_t>(p)}; }
+};
+
 // The game object: both players' state, the rules and the frames.
 // Constructed with a window it starts the real game; constructed with none
 // it holds the rules only, for dworpsim, the tests and the benchmarks.
@@ -86,15 +101,37 @@ public:
     void SetFullScreen(uint16_t width, uint16_t height, uint16_t depth, uint16_t frequency);
     // Runs LoadResources; when it fails, shows why and ends the program.
     void StartUp();
+    // Full screen at the desktop's resolution (no mode change), or the window.
+    void SetDesktopFullScreen(bool on);
+    // F11 and Alt+Enter: full screen or window, remembered in dworp.ini.
+    void ToggleFullScreen();
+    void RememberFullScreen(bool on);
+    // The "vsync" setting on the rendering context.
+    void ApplySwapInterval();
     void LoadResources();
 
     // Frames, called back to back by the idle handler once FReady is set.
     void DrawSinglePlayerFrame();
     void DrawTwoPlayerFrame();
 
-    // Keyboard: virtual-key codes and Windows-1252 characters.
-    void KeyDown(uint16_t key);
+    // Keyboard: virtual-key codes and Windows-1252 characters; repeated is
+    // set for the key-downs a held key repeats. A computer player's keys
+    // arrive here too; they act on its own side only.
+    void KeyDown(uint16_t key, bool repeated = false, KeySource source = KeySource::Keyboard());
     void KeyPress(uint8_t ch);
+
+    // The desktop around the game (DesktopEvents.cpp). The window lost the
+    // keyboard focus: a running game pauses when the settings ask for it.
+    void FocusLost();
+    // A game controller came or went: a running game pauses.
+    void ControllersChanged();
+    // Whether a game is being played right now: started, not over, not
+    // behind the menu, no name being typed.
+    bool GameRunning() const;
+    // Whether characters typed now go into a high score name.
+    bool TypingName() const;
+    // M: all sound off, or back at the set volumes.
+    void ToggleMute();
 
     std::vector<TGroupCell> FGroup;
     TFallingPair FPair[2];
@@ -117,31 +154,98 @@ public:
     TPlayGround FPlayground[2];
     bool FReady = false;
     int32_t FScenarioIndex = 0;
+    // dworp.ini as read at start-up, for what is applied after it (volumes,
+    // pause on focus loss, swap synchronisation).
+    GameSettings FSettings;
+    // Hundredths of a second of game time since the game ended (topped out,
+    // story time up) or the story-end page opened.
+    float FEndTime = 0.0f;
+
+    // An online match (net/). FOnline is installed by the program and null
+    // without a network; FOutbox is set while a match runs, and player 2's
+    // well is then the opponent's: its rules run on the other computer.
+    TOnlineControl* FOnline = nullptr;
+    TMatchOutbox* FOutbox = nullptr;
+    TOnlineView FOnlineView;
+    OnlineSettings FOnlineSettings;
+    bool IsRemote(int p) const { return FOutbox != nullptr && p == 1; }
+
+    // Whether Enter and Escape may leave the end of a game yet.
+    bool EndKeysAccepted() const;
+    // Writes a list right after an entry went in, so a crash later in the
+    // evening loses nothing. The headless game keeps its lists in memory.
+    void SaveScoreList(const THighScoreList& list);
+    // The computer plays this side of a match: the keyboard's presses of
+    // its keys are ignored then.
+    bool FComputerPlays[2] = {false, false};
+    // The "Player 2" choice dworp.ini held at start-up (Player2Choices()).
+    int32_t FPlayer2Setting = 0;
 
     // The wells and their pairs (Playground.cpp). p is the player, 0 or 1.
     // A cell's colour, or -1 outside the well.
-    int CellAt(CellMode mode, const TPlayGround& playground, float x, float y) const;
+    static int CellAt(CellMode mode, const TPlayGround& playground, float x, float y);
     void NewPair(TFallingPair& pair, uint8_t (&next)[2]);
     void UpdateFallingPair(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayGround& playground);
     void MovePair(int dx, int down, TFallingPair& pair, const TPlayGround& playground);
-    void RotatePair(TFallingPair& pair, const TPlayGround& playground);
+    static void RotatePair(TFallingPair& pair, const TPlayGround& playground);
     void InstantDrop(TFallingPair& pair, const TPlayGround& playground, int p);
     void ApplyGravity(TPlayGround& playground, bool& settling);
     void GravityTimerTick();
     void ToppedOut(int p);
     void NewGame(int startLevel, int difficulty);
 
+    // The parts of the rules above that touch nothing but the pair and the
+    // well they are given, so that a copy of a well can be played out
+    // without the game noticing. The game's operations call them once the
+    // game lets the pair act.
+    // MovePair's tests and step, for a pair that may move.
+    static void ShiftPair(int dx, int down, TFallingPair& pair, const TPlayGround& playground);
+    // InstantDrop's scan: the pair to its landing row; unchanged when no row fits.
+    static void DropPair(TFallingPair& pair, const TPlayGround& playground);
+    // The top-out test of a falling pair at its row.
+    static bool PairTopsOut(const TFallingPair& pair, const TPlayGround& playground);
+    // Whether a falling pair at its row is blocked and lands there.
+    static bool PairLands(const TFallingPair& pair, const TPlayGround& playground);
+    // Writes a landing pair's dworps into the well.
+    static void WritePair(const TFallingPair& pair, TPlayGround& playground);
+    // One gravity pass; true when it moved a dworp.
+    static bool GravityPass(TPlayGround& playground);
+
     // Groups, combos and levels (Groups.cpp).
     void FloodFill(int column, int row, const TPlayGround& playground);
     void CheckGroups(TPlayGround& playground, int p);
     void UpdateLevel();
 
+    // The search of CheckGroups without its scores, effects and black
+    // dworps sent, for copies of a well. FloodFill collecting into group:
+    static void FloodFill(std::vector<TGroupCell>& group, int column, int row, const TPlayGround& playground);
+    // Told of each group as it is marked: its members in the order found,
+    // and the black dworps next to them, once per touch.
+    using GroupMarked = std::function<void(const std::vector<TGroupCell>& members, const std::vector<TGroupCell>& blacks)>;
+    // Marks every group of four or more resting dworps and the black dworps
+    // touching them for vanishing, as CheckGroups does; returns the number
+    // of dworps in the groups. group and blacks are scratch space.
+    static int32_t MarkGroups(TPlayGround& playground, std::vector<TGroupCell>& group, std::vector<TGroupCell>& blacks,
+        const GroupMarked& marked);
+
     // Story mode (Story.cpp).
     void LoadStoryMode(const std::string& fileName);
+    // The file the story levels were last read from.
+    std::string FStoryFile;
     void StartNewLevelStoryMode();
     void FinishStoryMode();
     // Decides how the level intro waits; unset, a headless game takes Enter at once.
     IntroKeyPoller FIntroKeyPoller;
+    // The menu's story item: a run from the first level. The menu stays
+    // open only on the story-end page of a story without levels.
+    void StartStoryRun();
+
+    // Told of every start, key, character, gravity pass, intro answer and
+    // game frame; null when nobody records.
+    TGameObserver* FObserver = nullptr;
+    // Whether this key-down ends a finished game: the one that leaves the
+    // end picture or confirms the name.
+    bool KeyLeavesGame(uint16_t key, bool repeated) const;
 
     // The state changes of the frames, identical with and without drawing
     // (FrameRules.cpp). The frames call them in this order: AnimateCell for
@@ -149,9 +253,12 @@ public:
     // then after measuring FFrameTime AdvanceSinglePlayerFrame or
     // AdvanceTwoPlayerFrame.
     void AnimateCells(TPlayGround& playground);
-    // One resting dworp's share of AnimateCells; false when it has just
-    // vanished and its cell is empty now.
-    bool AnimateCell(TCell& cell);
+    // One resting dworp's share of AnimateCells, in player p's well; false
+    // when it has just vanished and its cell is empty now. The well then
+    // settles: the dworps above fall before the pair may land on them.
+    bool AnimateCell(TCell& cell, int p);
+    // 0 or 1: whose well this is.
+    int PlayerOf(const TPlayGround& playground) const { return &playground == &FPlayground[1] ? 1 : 0; }
     void FadeBanner();
     void AdvanceSinglePlayerFrame();
     void AdvanceTwoPlayerFrame();
@@ -175,8 +282,27 @@ public:
     // it animates the cells and fades the banner like the frame around it.
     void DrawSinglePlayerScene(int width, int height);
     void DrawTwoPlayerScene(int width, int height);
+    // The same in a part of the drawable (the letter-boxed picture); the
+    // rest of the drawable is cleared black.
+    void DrawSinglePlayerScene(const TPictureArea& area);
+    void DrawTwoPlayerScene(const TPictureArea& area);
     // The set FScenarioIndex names, or null.
     TDworpScenarioSet* CurrentScenarioSet() const;
+
+    // The fast drawing path (FastDrawing.cpp): what DrawPlayground draws,
+    // from pictures of the scenery and of each kind of dworp made once for
+    // the well's view. False, with nothing drawn or animated, when this
+    // context cannot hold the pictures.
+    bool DrawPlaygroundFast(TPlayGround& playground, TFallingPair pair, const uint8_t (&next)[2],
+        const TWellView& view);
+    // Has the fast path's pictures made anew before the next frame: the one
+    // call a change of the window's size or mode needs (other changes are
+    // noticed by themselves).
+    void InvalidateDrawCaches();
+    // The fast path's pictures, made on first use.
+    TFrameCaches& DrawCaches();
+    // Frees them while the context is still there.
+    void ReleaseDrawCaches();
 
 private:
     void CreateRenderingContext();
@@ -189,18 +315,67 @@ private:
     // Loads one scenario set per settings file, skipping those that fail;
     // answers a line for each one skipped.
     std::vector<std::string> LoadScenarioSets(const std::vector<std::string>& files);
+    // Keeps the menu's last "Player 2" choice in dworp.ini when it changed.
+    void SavePlayer2Choice();
 
     void DrawReflection(int body);
+    // A well in the current view and model-view: from pictures, or every
+    // model in full, as FastDraw says.
+    void DrawWell(int p, const TWellView& view);
+    void DrawSceneryLikeAFrame(double aspect);
+    void DrawDworpPicture(int slot, int kind);
     void DrawWellView(int p, int x, int y, int width, int height);
     void DrawSinglePlayerHud();
     void DrawTwoPlayerHud();
+    void DrawOnlineNames();
     void DrawBanner();
 
+    // Game time since the end, for EndKeysAccepted.
+    void CountEndTime();
     void CloseComboWindow(int p, bool storyTexts, float textX, float textY, float starX);
     void EmptyPlaygrounds();
     void WaitForIntroKey();
+    void RouteKeyDown(uint16_t key, bool repeated, KeySource source);
+    void TellFrameAdvanced();
     bool FallStep(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayGround& playground);
+
+    std::unique_ptr<TFrameCaches> FFrameCaches;
 };
+
+namespace RuleDetail {
+
+// Index of a coordinate truncated toward zero or rounded halves to even
+// (rint in the default rounding mode), or false outside 0..size-1.
+inline bool IndexOf(CellMode mode, float value, size_t size, int64_t& index)
+{
+    const double v = value;
+    if (mode == CellMode::Truncating) {
+        // Everything above -1 truncates to 0 or more; NaN fails both tests.
+        if (!(v > -1.0 && v < static_cast<double>(size)))
+            return false;
+        index = static_cast<int64_t>(v);
+        return true;
+    }
+    const double rounded = std::rint(v);
+    if (!(rounded >= 0.0 && rounded < static_cast<double>(size)))
+        return false;
+    index = static_cast<int64_t>(rounded);
+    return true;
+}
+
+} // namespace RuleDetail
+
+// Inline, as the group search asks it several times for every dworp.
+inline int TDworpatron::CellAt(CellMode mode, const TPlayGround& playground, float x, float y)
+{
+    int64_t column = 0;
+    int64_t row = 0;
+    if (!RuleDetail::IndexOf(mode, x, playground.size(), column))
+        return -1;
+    if (!RuleDetail::IndexOf(mode, y, playground[column].size(), row))
+        return -1;
+    return playground[column][row].Colour;
+}
 
 // The OpenGL state every frame starts from, set once at start-up.
 void SetStartUpGLState();
@@ -219,6 +394,8 @@ extern std::string Language;
 extern bool TwoPlayer;
 extern std::string DetailSP;
 extern std::string DetailMP;
+// Draw the wells from cached pictures (the [display] fastdraw setting).
+extern bool FastDraw;
 extern int64_t PerfFrequency;
 extern int32_t FrameCount;
 // The second texture manager, holding the active scenario's textures (the
@@ -230,6 +407,8 @@ extern TTexFont* SecondFont;
 // Set when a high score list could not be saved at close; the program then
 // ends with exit code 1.
 extern bool ScoreSaveFailed;
+// The command line's choices for this run (--windowed, --fullscreen, ...).
+extern ProgramOptions::GameOptions LaunchOptions;
 
 // The dworps' colours by colour index 0..4, and the names of indices 0..5.
 extern const uint8_t DworpColours[5][3];

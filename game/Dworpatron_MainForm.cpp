@@ -1,11 +1,19 @@
 #include "Dworpatron_MainForm.h"
 
 #include "Application.h"
+#include "Clock.h"
 #include "Dworpatron_Global.h"
+#include "GamePads.h"
+#include "Menu.h"
 #include "MessageBox.h"
+#include "PadKeys.h"
+#include "PictureArea.h"
 #include "Random.h"
 #include "Timer.h"
+#include "VirtualKeys.h"
 #include "Window.h"
+#include "htmlLogger.h"
+#include "opponent/Opponents.h"
 
 #include <string>
 
@@ -37,21 +45,44 @@ void TGLForm::FormCreate()
     // Keys reach the game only once it is whole: before the start-up has
     // finished, the menu would find the lists and sets it needs missing.
     FWindow->SetHandlers({
-        [](uint16_t key) {
+        [this](uint16_t key, bool repeated) {
+            // Whatever a key does may change the menu's picture.
+            FMenuRedraw.Invalidate();
+            WindowKey(key, repeated);
             if (Game->FReady)
-                Game->KeyDown(key);
+                GameKey(key, repeated);
         },
-        [](uint8_t ch) {
+        [this](uint8_t ch) {
+            FMenuRedraw.Invalidate();
             if (Game->FReady)
                 Game->KeyPress(ch);
         },
         [this] { Close(); },
+        [] { Game->FocusLost(); },
+        [this] {
+            FMenuRedraw.Invalidate();
+            Game->ToggleFullScreen();
+        },
+        [this] { FMenuRedraw.Invalidate(); },
     });
+    Application::Pads().SetHandlers({
+        [this](const PadPress& press) {
+            // Through the window's key handler, so a pad steers whatever the
+            // keyboard would (a replay's playback, say).
+            if (const uint16_t key = PadKey(CurrentPadContext(), press.slot, press.button))
+                if (const auto& keyDown = FWindow->GetHandlers().keyDown)
+                    keyDown(key, press.repeated);
+        },
+        [] { Game->ControllersChanged(); },
+        [](const std::string& text) { LogMessage(text); },
+    });
+    Application::Pads().Start();
 }
 
 void TGLForm::FormDestroy()
 {
     FWindow->SetHandlers({});
+    Application::Pads().SetHandlers({});
     delete Game;
     Game = nullptr;
 }
@@ -60,12 +91,58 @@ bool TGLForm::ApplicationEvents1Idle()
 {
     if (!Game || !Game->FReady)
         return false;
+    // What arrived from an online opponent goes in between frames.
+    if (Game->FOnline)
+        Game->FOnline->Poll(Clock::Milliseconds());
+    const bool menu = Menu && Menu->FVisible;
+    // A menu standing still is not drawn again, unless a screenshot's
+    // notice or an online connection is still to come and go.
+    const bool online = Game->FOnline && Game->FOnline->Busy();
+    if (menu && !FMenuRedraw.Needed(Menu->FScreen) && !FScreenshot.Busy() && !online)
+        return false;
     if (TwoPlayer)
         Game->DrawTwoPlayerFrame();
     else
         Game->DrawSinglePlayerFrame();
+    // The computer presses its keys between frames, as the keyboard's arrive.
+    Opponents::Act(*Game);
+    if (menu)
+        FMenuRedraw.Drawn(Menu->FScreen);
+    else
+        FMenuRedraw.Invalidate();
     ++FrameCount;
+    // Between frames, so the writing counts in no frame's time.
+    FScreenshot.SavePending();
     return true;
+}
+
+void TGLForm::WindowKey(uint16_t key, bool repeated)
+{
+    if (repeated)
+        return;
+    if (key == VirtualKeys::F12)
+        FScreenshot.Request();
+}
+
+void TGLForm::GameKey(uint16_t key, bool repeated)
+{
+    if (!(Game->FOnline && Game->FReady && Game->FOnline->KeyDown(key, repeated)))
+        Game->KeyDown(key, repeated);
+}
+
+void TGLForm::Present(bool paced)
+{
+    int width = 0, height = 0;
+    FWindow->ClientSize(width, height);
+    // The picture without the bars beside it.
+    const TPictureArea area = LetterBox(width, height);
+    FScreenshot.Capture(area.X, area.Y, area.Width, area.Height);
+    FScreenshot.DrawNotice(area.X, area.Y, area.Width, area.Height);
+    if (paced && !FWindow->SwapSynchronised()) {
+        FPacer.SetRate(FWindow->RefreshRate());
+        FPacer.WaitForTurn();
+    }
+    FWindow->SwapBuffers();
 }
 
 void TGLForm::FPSTimerTimer()

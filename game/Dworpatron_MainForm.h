@@ -1,5 +1,10 @@
 #pragma once
 
+#include "FramePacer.h"
+#include "MenuRedraw.h"
+#include "Screenshot.h"
+
+#include <cstdint>
 #include <memory>
 
 class GLWindow;
@@ -21,11 +26,28 @@ public:
 
     void FormCreate();
     void FormDestroy();
-    // Returns true while frames should be drawn back to back.
+    // Returns true while frames should be drawn one after another; false
+    // while the menu stands still, so that the loop sleeps until an event.
     bool ApplicationEvents1Idle();
     void FPSTimerTimer();
+    // Shows the frame drawn in the back buffer; every frame and screen ends
+    // here. Unless the swap waits for the display, the frame first sleeps
+    // until its turn at the display's refresh rate (60 Hz when unknown), so
+    // that frames come no faster than it shows them. The wait is part of the
+    // frame's measured time, as a synchronised swap would be, so the game
+    // moves by the time that really passed. The loading screens show at once.
+    void Present(bool paced = true);
 
 private:
+    // The keys of the window itself (F12), before the game sees them.
+    void WindowKey(uint16_t key, bool repeated);
+    // A key for the game from the keyboard or a pad; an online match sees
+    // it first (the Escape question).
+    static void GameKey(uint16_t key, bool repeated);
+
     std::unique_ptr<GLWindow> FWindow;
     std::unique_ptr<Timer> FPSTimer;
+    TScreenshot FScreenshot;
+    FramePacer FPacer;
+    TMenuRedraw FMenuRedraw;
 };

@@ -11,13 +11,14 @@ using RuleMath::Single;
 
 void TDworpatron::AnimateCells(TPlayGround& playground)
 {
+    const int p = PlayerOf(playground);
     for (auto& column : playground)
         for (TCell& cell : column)
             if (cell.Colour != 0)
-                AnimateCell(cell);
+                AnimateCell(cell, p);
 }
 
-bool TDworpatron::AnimateCell(TCell& cell)
+bool TDworpatron::AnimateCell(TCell& cell, int p)
 {
     // Eyes close with a chance of 1 in 1000 per frame, for 0.8 to 2.4 seconds.
     if (cell.Blink > 0.0f)
@@ -30,6 +31,7 @@ bool TDworpatron::AnimateCell(TCell& cell)
         if (cell.Vanish <= 0.01) {
             cell.Vanish = 0.0f;
             cell.Colour = 0;
+            FSettling[p] = true;
             return false;
         }
     }
@@ -64,8 +66,20 @@ void TDworpatron::CloseComboWindow(int p, bool storyTexts, float textX, float te
     FComboCount[p] = 0;
 }
 
+bool TDworpatron::EndKeysAccepted() const
+{
+    constexpr float EndKeyDelay = 75.0f; // hundredths of a second
+    return FEndTime >= EndKeyDelay;
+}
+
+void TDworpatron::CountEndTime()
+{
+    FEndTime = GameOver ? Single(FEndTime + FFrameTime) : 0.0f;
+}
+
 void TDworpatron::AdvanceSinglePlayerFrame()
 {
+    CountEndTime();
     if (FStory.LevelDone) {
         if (FStory.FadeAlpha < 1.0f)
             FStory.FadeAlpha = Single(FStory.FadeAlpha + FFrameTime * 0.007);
@@ -94,10 +108,12 @@ void TDworpatron::AdvanceSinglePlayerFrame()
         }
         UpdateLevel();
     }
+    TellFrameAdvanced();
 }
 
 void TDworpatron::AdvanceTwoPlayerFrame()
 {
+    CountEndTime();
     // Combo windows close in every frame of a match, paused or over.
     for (int p = 0; p < 2; ++p)
         CloseComboWindow(p, false, 0.0f, -14.0f, 2.5f);
@@ -110,18 +126,31 @@ void TDworpatron::AdvanceTwoPlayerFrame()
     }
     if (!Paused) {
         for (int p = 0; p < 2; ++p)
-            if (!FSettling[p]) {
+            if (!FSettling[p] && !IsRemote(p)) {
                 UpdateFallingPair(FPair[p], FNextColours[p], p, FPlayground[p]);
                 CheckGroups(FPlayground[p], p);
             }
         UpdateLevel();
     }
+    TellFrameAdvanced();
+}
+
+void TDworpatron::TellFrameAdvanced()
+{
+    if (!FObserver)
+        return;
+    FObserver->FrameAdvanced(FFrameTime);
+    FObserver->Handled();
 }
 
 void TDworpatron::RunSinglePlayerFrameRules(float frameTime)
 {
-    if (Menu->FVisible)
+    if (Menu->FVisible) {
+        // The story-end page counts its time as the menu frame does.
+        if (Menu->FScreen == 3)
+            FEndTime = Single(FEndTime + frameTime);
         return;
+    }
     AnimateCells(FPlayground[0]);
     FadeBanner();
     FFrameTime = frameTime;

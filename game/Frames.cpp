@@ -6,6 +6,7 @@
 #include "Dworpatron_FX.h"
 #include "Dworpatron_MainForm.h"
 #include "Menu.h"
+#include "PictureArea.h"
 #include "RuleMath.h"
 #include "ScenarioSet.h"
 #include "Window.h"
@@ -97,10 +98,10 @@ void TDworpatron::DrawSinglePlayerFrame()
     }
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     const int64_t start = Clock::Counter();
-    int width = 0, height = 0;
-    FForm->Window().ClientSize(width, height);
-    DrawSinglePlayerScene(width, height);
-    FForm->Window().SwapBuffers();
+    TPictureArea area;
+    WindowPictureArea(area);
+    DrawSinglePlayerScene(area);
+    FForm->Present();
     FFrameTime = FrameTimeSince(start);
     AdvanceSinglePlayerFrame();
 }
@@ -113,27 +114,30 @@ void TDworpatron::DrawTwoPlayerFrame()
     }
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     const int64_t start = Clock::Counter();
-    int width = 0, height = 0;
-    FForm->Window().ClientSize(width, height);
-    DrawTwoPlayerScene(width, height);
-    FForm->Window().SwapBuffers();
+    TPictureArea area;
+    WindowPictureArea(area);
+    DrawTwoPlayerScene(area);
+    FForm->Present();
     FFrameTime = FrameTimeSince(start);
     AdvanceTwoPlayerFrame();
 }
 
-void TDworpatron::DrawSinglePlayerScene(int width, int height)
+void TDworpatron::DrawSinglePlayerScene(int width, int height) { DrawSinglePlayerScene(TPictureArea{0, 0, width, height}); }
+
+void TDworpatron::DrawSinglePlayerScene(const TPictureArea& area)
 {
-    glViewport(0, 0, width, height);
+    glViewport(area.X, area.Y, area.Width, area.Height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     // A minimised window has no height; its picture is never seen.
-    PlaceCamera(height > 0 ? static_cast<double>(width) / static_cast<double>(height) : 1.0);
+    PlaceCamera(area.Height > 0 ? static_cast<double>(area.Width) / static_cast<double>(area.Height) : 1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SetUpSceneLight();
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     glPushMatrix();
-    DrawPlayground(FPlayground[0], FPair[0], FNextColours[0]);
+    DrawWell(0, {area.X, area.Y, area.Width, area.Height,
+        area.Height > 0 ? static_cast<double>(area.Width) / static_cast<double>(area.Height) : 1.0});
     glPopMatrix();
     glDisable(GL_LIGHTING);
     glPushMatrix();
@@ -216,22 +220,26 @@ void TDworpatron::DrawBanner()
     glDisable(GL_BLEND);
 }
 
-void TDworpatron::DrawTwoPlayerScene(int width, int height)
+void TDworpatron::DrawTwoPlayerScene(int width, int height) { DrawTwoPlayerScene(TPictureArea{0, 0, width, height}); }
+
+void TDworpatron::DrawTwoPlayerScene(const TPictureArea& area)
 {
+    // The whole window: the bars beside the picture go black.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Both wells in square pictures side by side, between bands at the top and bottom.
+    const int width = area.Width, height = area.Height;
     const int y = static_cast<int>(RuleMath::Round(height * 0.1));
     const int viewHeight = height - static_cast<int>(RuleMath::Round(height * 0.2));
-    DrawWellView(1, width / 2, y, width / 2, viewHeight);
-    DrawWellView(0, 0, y, width / 2, viewHeight);
+    DrawWellView(1, area.X + width / 2, area.Y + y, width / 2, viewHeight);
+    DrawWellView(0, area.X, area.Y + y, width / 2, viewHeight);
     glCullFace(GL_FRONT);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glViewport(0, 0, width, height);
+    glViewport(area.X, area.Y, width, height);
     BeginHud();
     DrawTwoPlayerHud();
-    glViewport(0, 0, width, height);
+    glViewport(area.X, area.Y, width, height);
 }
 
 void TDworpatron::DrawWellView(int p, int x, int y, int width, int height)
@@ -240,7 +248,7 @@ void TDworpatron::DrawWellView(int p, int x, int y, int width, int height)
     glLoadIdentity();
     glViewport(x, y, width, height);
     PlaceCamera(1.0);
-    DrawPlayground(FPlayground[p], FPair[p], FNextColours[p]);
+    DrawWell(p, {x, y, width, height, 1.0});
     glDisable(GL_LIGHTING);
     glPushMatrix();
     glTranslatef(-2.5f, 0.0f, 0.0f);
@@ -285,8 +293,15 @@ void TDworpatron::DrawTwoPlayerHud()
     DrawBanner();
     FadeBanner();
 
+    if (FOutbox)
+        DrawOnlineNames();
     BlendNormally();
-    if (GameOver) {
+    if (GameOver && FOutbox) {
+        // Online the left well is this side's: the picture says who won here.
+        glEnable(GL_TEXTURE_2D);
+        if (FOnlineView.ResultKnown)
+            TextureManager->DrawTextureCentered(Loser == 0 ? "online_lose" : "online_win", 320, 240, 1, 1);
+    } else if (GameOver) {
         // "playerwin" holds both results, one above the other.
         glEnable(GL_TEXTURE_2D);
         if (Loser == 0)
@@ -296,6 +311,20 @@ void TDworpatron::DrawTwoPlayerHud()
     } else if (Paused) {
         TextureManager->DrawTextureCentered("pause", 320, 200, 1, 1);
     }
+    if (FOutbox && FOnlineView.LeaveAsked && !GameOver)
+        TextureManager->DrawTextureCentered("online_leave", 320, 300, 1, 1);
     glDisable(GL_BLEND);
     glCullFace(GL_BACK);
+}
+
+// Each player's name over their well, in the top band.
+void TDworpatron::DrawOnlineNames()
+{
+    if (!MainFont)
+        return;
+    for (int p = 0; p < 2; ++p)
+        if (!FOnlineView.Names[p].empty()) {
+            MainFont->DrawText(FOnlineView.Names[p], {p == 0 ? 20.0f : 340.0f, 16.0f, 0.1f}, White, 1.0f, 1.2f, true);
+            BlendNormally();
+        }
 }

@@ -42,7 +42,9 @@ int32_t PassScore(int32_t total)
 
 } // namespace
 
-void TDworpatron::FloodFill(int column, int row, const TPlayGround& playground)
+void TDworpatron::FloodFill(int column, int row, const TPlayGround& playground) { FloodFill(FGroup, column, row, playground); }
+
+void TDworpatron::FloodFill(std::vector<TGroupCell>& group, int column, int row, const TPlayGround& playground)
 {
     const int colour = playground[column][row].Colour;
     for (const auto& step : FillSteps) {
@@ -52,17 +54,18 @@ void TDworpatron::FloodFill(int column, int row, const TPlayGround& playground)
             continue;
         if (playground[nc][nr].Vanish != 0.0f)
             continue;
-        if (InGroup(FGroup, nc, nr))
+        if (InGroup(group, nc, nr))
             continue;
         // Only resting dworps join; one over a gap waits for gravity.
         if (CellAt(CellMode::Truncating, playground, static_cast<float>(nc), static_cast<float>(nr + 1)) == 0)
             continue;
-        FGroup.push_back({nc, nr});
-        FloodFill(nc, nr, playground);
+        group.push_back({nc, nr});
+        FloodFill(group, nc, nr, playground);
     }
 }
 
-void TDworpatron::CheckGroups(TPlayGround& playground, int p)
+int32_t TDworpatron::MarkGroups(TPlayGround& playground, std::vector<TGroupCell>& group, std::vector<TGroupCell>& blacks,
+    const GroupMarked& marked)
 {
     int32_t total = 0;
     for (int c = 0; c < static_cast<int>(playground.size()); ++c) {
@@ -70,44 +73,59 @@ void TDworpatron::CheckGroups(TPlayGround& playground, int p)
             const uint8_t colour = playground[c][r].Colour;
             if (colour < 1 || colour > 5)
                 continue;
-            FGroup.assign(1, TGroupCell{c, r});
+            group.assign(1, TGroupCell{c, r});
             if (CellAt(CellMode::Truncating, playground, static_cast<float>(c), static_cast<float>(r + 1)) == 0)
                 continue;
-            FloodFill(c, r, playground);
-            if (static_cast<int>(FGroup.size()) < MinGroupSize)
+            FloodFill(group, c, r, playground);
+            if (static_cast<int>(group.size()) < MinGroupSize)
                 continue;
 
-            FComboCount[p] += 1;
-            FComboTimer[p] = 1500.0f;
-            for (const TGroupCell& m : FGroup) {
+            for (const TGroupCell& m : group)
                 playground[m.Column][m.Row].Vanish = 1.0f;
-                StarParticles[p]->Emit(CellPosition(m.Column, m.Row), 12, false);
-            }
-            for (const TGroupCell& m : FGroup)
+            blacks.clear();
+            for (const TGroupCell& m : group)
                 for (const auto& step : BlackSteps) {
                     const int nc = m.Column + step[0];
                     const int nr = m.Row + step[1];
                     if (CellAt(CellMode::Rounding, playground, static_cast<float>(nc), static_cast<float>(nr)) != Black)
                         continue;
                     playground[nc][nr].Vanish = 1.0f;
-                    StarParticles[p]->Emit(CellPosition(nc, nr), 12, true);
+                    blacks.push_back({nc, nr});
                 }
-            const auto members = static_cast<int32_t>(FGroup.size());
+            total += static_cast<int32_t>(group.size());
+            if (marked)
+                marked(group, blacks);
+        }
+    }
+    return total;
+}
+
+void TDworpatron::CheckGroups(TPlayGround& playground, int p)
+{
+    std::vector<TGroupCell> blacks;
+    const int32_t total = MarkGroups(playground, FGroup, blacks,
+        [&](const std::vector<TGroupCell>& members, const std::vector<TGroupCell>& touched) {
+            FComboCount[p] += 1;
+            FComboTimer[p] = 1500.0f;
+            for (const TGroupCell& m : members)
+                StarParticles[p]->Emit(CellPosition(m.Column, m.Row), 12, false);
+            for (const TGroupCell& b : touched)
+                StarParticles[p]->Emit(CellPosition(b.Column, b.Row), 12, true);
             std::string text = "x";
-            text += std::to_string(members);
-            TextParticles[p]->AddText(text, CellPosition(FGroup[0].Column, FGroup[0].Row), MakeVector(0.0f, 0.04f, 0.0f));
-            total += members;
+            text += std::to_string(members.size());
+            TextParticles[p]->AddText(text, CellPosition(members[0].Column, members[0].Row), MakeVector(0.0f, 0.04f, 0.0f));
             SoundSystem->PlaySample("shrink", false);
             if (TwoPlayer) {
                 // Every group drops one black dworp into the opponent's top row.
                 TPlayGround& opponent = FPlayground[1 - p];
                 const int column = Rng::Random(6);
-                if (column < static_cast<int>(opponent.size()) && !opponent[column].empty())
+                if (IsRemote(1 - p))
+                    FOutbox->BlackDworpSent(column);
+                else if (column < static_cast<int>(opponent.size()) && !opponent[column].empty())
                     opponent[column][0].Colour = Black;
                 SoundSystem->PlaySample("blackdworp", false);
             }
-        }
-    }
+        });
     if (FStory.Active) {
         FStory.DworpsLeft -= total;
         if (FStory.DworpsLeft <= 0 && !FStory.LevelDone) {

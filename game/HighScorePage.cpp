@@ -77,5 +77,23 @@ void TDworpMenu::DrawHighScores()
         DrawList(*HighScores, {30, 0, 490, 60, 110, 370}, [](int32_t score) { return std::to_string(score); });
     if (StoryScores != nullptr)
         DrawList(*StoryScores, {500, 490, 470, 530, 580, 850}, [](int32_t score) { return ScoreTimeText(score); });
+
+    // With a replays page the rows below the lists lead back or on to it.
+    if (ReplaysPage != nullptr) {
+        constexpr float RowY[2] = {665, 715};
+        const char* const rows[2] = {"back", "replays"};
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.1f);
+        for (int row = 0; row < 2; ++row) {
+            if (row == FHighScoreItem) {
+                DrawHighlightBar(RowY[row], 40, 1024, 0, 0.05f);
+                glEnable(GL_TEXTURE_2D);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                TextureManager->DrawTextureCentered("menuarrows", 800, RowY[row], 0.1f, 1);
+            }
+            glEnable(GL_BLEND);
+            TextureManager->DrawTextureCentered(rows[row], 242, RowY[row], 0.1f, 1);
+        }
+    }
     glDisable(GL_BLEND);
 }

@@ -97,6 +97,14 @@ void PutName(std::string& out, const std::string& name)
 
 } // namespace
 
+std::string TrimName(const std::string& name)
+{
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
 int32_t THighScoreList::FindRank(int32_t Score) const
 {
     int32_t rank = -1;
@@ -130,7 +138,7 @@ void THighScoreList::InsertScore(int32_t Score, const std::string& Name)
     // The list keeps its length: the last entry drops out.
     const size_t length = EntryScores.size();
     EntryNames.resize(length);
-    EntryNames.insert(EntryNames.begin() + index, Name);
+    EntryNames.insert(EntryNames.begin() + index, TrimName(Name));
     EntryScores.insert(EntryScores.begin() + index, Score);
     EntryNames.resize(length);
     EntryScores.resize(length);

@@ -19,7 +19,8 @@ public:
 
     // The place the score would take, or -1 when it does not rank.
     int32_t FindRank(int32_t Score) const;
-    // Inserts a score that ranks and marks it; an equal score goes after the old one.
+    // Inserts a score that ranks, with its name trimmed, and marks it; an
+    // equal score goes after the old one.
     void InsertScore(int32_t Score, const std::string& Name);
     void SetDefaults();
     // Reads twenty records from a game path ("data\hiscore.dat"). A missing
@@ -31,6 +32,9 @@ public:
     // the system's reason.
     void SaveToFile(const std::string& FileName) const;
 };
+
+// A name as the lists keep it: without leading and trailing blanks.
+std::string TrimName(const std::string& name);
 
 extern THighScoreList* HighScores;
 extern THighScoreList* StoryScores;

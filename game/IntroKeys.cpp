@@ -1,6 +1,7 @@
 #include "IntroKeys.h"
 
 #include "Application.h"
+#include "GamePads.h"
 #include "VirtualKeys.h"
 
 #include <chrono>
@@ -9,13 +10,21 @@
 
 namespace {
 
+// A key, or the pad buttons that stand for it.
 struct KeyEdge {
     uint16_t key;
+    PadButton padButtons[2];
     bool released = false;
+
+    bool Down() const
+    {
+        return Application::KeyIsDown(key) || Application::PadButtonIsDown(padButtons[0]) ||
+            Application::PadButtonIsDown(padButtons[1]);
+    }
 
     bool Pressed()
     {
-        const bool down = Application::KeyIsDown(key);
+        const bool down = Down();
         if (!down)
             released = true;
         return down && released;
@@ -26,8 +35,8 @@ struct KeyEdge {
 
 IntroKeyPoller KeyboardIntroPoller()
 {
-    auto escape = std::make_shared<KeyEdge>(KeyEdge{VirtualKeys::Escape});
-    auto enter = std::make_shared<KeyEdge>(KeyEdge{VirtualKeys::Return});
+    auto escape = std::make_shared<KeyEdge>(KeyEdge{VirtualKeys::Escape, {PadButton::B, PadButton::Back}});
+    auto enter = std::make_shared<KeyEdge>(KeyEdge{VirtualKeys::Return, {PadButton::A, PadButton::Start}});
     return [escape, enter] {
         if (escape->Pressed())
             return IntroKey::Escape;

@@ -4,48 +4,67 @@
 
 #include "HighScores.h"
 #include "Menu.h"
+#include "NameCharacters.h"
 #include "VirtualKeys.h"
 
-namespace {
-
-constexpr size_t MaxNameLength = 15;
-
-bool IsNameCharacter(uint8_t ch)
+void TDworpatron::KeyDown(uint16_t key, bool repeated, KeySource source)
 {
-    // Windows-1252 umlauts: Ä Ö Ü ä ö ü.
-    switch (ch) {
-    case 196: case 214: case 220: case 228: case 246: case 252:
-        return true;
-    default:
-        return ch == ' ' || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-    }
+    // The computer only ever presses its side's actions, and only in play.
+    if (source.ComputerPlayer >= 0 && (Menu->FVisible || EnteringName || GameOver))
+        return;
+    // M mutes wherever a name is not being typed, in the menu too; like P,
+    // a binding on the same key acts as well. The sound is the player's,
+    // not the game's: recordings leave it out.
+    if (key == VirtualKeys::Char('M') && !repeated && source.ComputerPlayer < 0 && !TypingName())
+        ToggleMute();
+    if (FObserver)
+        FObserver->KeyDown(key, repeated, source.ComputerPlayer);
+    RouteKeyDown(key, repeated, source);
+    if (FObserver)
+        FObserver->Handled();
 }
 
-} // namespace
-
-void TDworpatron::KeyDown(uint16_t key)
+bool TDworpatron::KeyLeavesGame(uint16_t key, bool repeated) const
 {
+    // The conditions under which RouteKeyDown clears GameInProgress.
+    if (Menu->FVisible || !GameOver || repeated || !EndKeysAccepted())
+        return false;
+    if (EnteringName)
+        return key == VirtualKeys::Return && !TrimName(NameText).empty();
+    return key == VirtualKeys::Return || key == VirtualKeys::Escape;
+}
+
+void TDworpatron::RouteKeyDown(uint16_t key, bool repeated, KeySource source)
+{
+    const bool computer = source.ComputerPlayer >= 0;
     if (Menu->FVisible) {
-        Menu->HandleKey(key);
+        Menu->HandleKey(key, repeated);
         return;
     }
+    const bool endKey = key == VirtualKeys::Return || key == VirtualKeys::Escape;
+    // Enter is also player 1's drop key: one still held or hammered as the
+    // well fills must not skip the end picture or the name.
+    if (GameOver && endKey && (repeated || !EndKeysAccepted()))
+        return;
     if (EnteringName) {
-        if (key == VirtualKeys::Return) {
+        if (key == VirtualKeys::Return && !TrimName(NameText).empty()) {
             GameInProgress = false;
             EnteringName = false;
             HighScores->InsertScore(FScore[0], NameText);
-            Menu->FVisible = true;
-            Menu->FScreen = 2;
+            SaveScoreList(*HighScores);
+            Menu->Show(2);
         }
         return;
     }
-    if (GameOver && (key == VirtualKeys::Return || key == VirtualKeys::Escape)) {
+    if (GameOver && endKey) {
         GameInProgress = false;
-        Menu->FVisible = true;
-        Menu->FScreen = TwoPlayer ? 0 : 2;
+        Menu->Show(TwoPlayer ? 0 : 2);
     }
     // Every binding is tested on its own: a key bound twice does both.
     for (int p = 0; p < 2; ++p) {
+        // The opponent online plays its well on its own computer.
+        if (IsRemote(p) || (computer ? p != source.ComputerPlayer : TwoPlayer && FComputerPlays[p]))
+            continue;
         const TPlayerKeys& keys = PlayerKeys[p];
         if (key == keys.Left)
             MovePair(-1, 0, FPair[p], FPlayground[p]);
@@ -58,9 +77,12 @@ void TDworpatron::KeyDown(uint16_t key)
         if (key == keys.InstaDrop)
             InstantDrop(FPair[p], FPlayground[p], p);
     }
+    if (computer)
+        return;
     if (key == VirtualKeys::Escape) {
-        Menu->FVisible = true;
-        Menu->FScreen = 0;
+        // A running online match cannot wait in the menu; its Escape asks first.
+        if (!FOutbox || GameOver)
+            Menu->Show(0, !GameOver);
     } else if (key == VirtualKeys::Char('P')) {
         Paused = !Paused;
     }
@@ -68,8 +90,16 @@ void TDworpatron::KeyDown(uint16_t key)
 
 void TDworpatron::KeyPress(uint8_t ch)
 {
-    if (IsNameCharacter(ch) && NameText.size() < MaxNameLength)
-        NameText += static_cast<char>(ch);
-    if (ch == VirtualKeys::Back && !NameText.empty())
-        NameText.pop_back();
+    if (FObserver)
+        FObserver->KeyPress(ch);
+    if (Menu->FVisible && Menu->FScreen == AddressPage) {
+        Menu->TypeAddressCharacter(ch);
+    } else {
+        if (IsNameCharacter(ch) && NameText.size() < MaxNameLength)
+            NameText += static_cast<char>(ch);
+        if (ch == VirtualKeys::Back && !NameText.empty())
+            NameText.pop_back();
+    }
+    if (FObserver)
+        FObserver->Handled();
 }

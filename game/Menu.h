@@ -4,7 +4,26 @@
 #include <cstdint>
 #include <string>
 
+#include "Online.h"
 #include "glMath.h"
+
+// A page of the menu that lives in a module of its own: the replays page
+// (FScreen 4), reached from the high score page.
+class TMenuPage {
+public:
+    virtual ~TMenuPage() = default;
+    // The page comes into view.
+    virtual void Open() = 0;
+    virtual void HandleKey(uint16_t key, bool repeated) = 0;
+    // Draws the page in the menu's virtual screen; the menu presents it.
+    virtual void Draw() = 0;
+};
+
+// The online pages after the replays page: the address to join, the wait
+// for the other side, and a notice of why a match did not start or ended.
+constexpr int32_t AddressPage = 5;
+constexpr int32_t WaitingPage = 6;
+constexpr int32_t NoticePage = 7;
 
 // The game's menu: four full-screen pages drawn over the title picture in a
 // virtual screen of 1024 x 768 units, driven by the arrow keys, Enter and
@@ -12,23 +31,56 @@
 // the high score page. Key handling needs no GL; the Draw methods do.
 class TDworpMenu {
 public:
-    int8_t FNewGameItem = 0;           // selected row of the new-game page, 0..4
+    int8_t FNewGameItem = 0;           // selected row of the new-game page, 0..4, or Player2Row
     int8_t FDifficulty = 0;            // 0 easy, 1 middle, 2 hard
     int8_t FStartLevel = 0;            // 0..5
     bool FStoryEntryQualifies = false; // the finished story run may enter the story list
-    int32_t FScreen = 0;               // 0 main, 1 new game, 2 high scores, 3 story end
+    int32_t FScreen = 0;               // 0 main, 1 new game, 2 high scores, 3 story end, 4 replays
     int32_t FMainItem = 1;             // selected row of the main menu, 0..5
     bool FVisible = true;
+    int8_t FPlayer2 = 0;               // the "Player 2" row's value, an index into Player2Choices()
+
+    // The new-game page's "Player 2" row, shown above "Start Game" for a match only.
+    static constexpr int8_t Player2Row = 5;
+    // The story-end page was opened by a run that really finished, not by
+    // the "E" key.
+    bool FStoryFinished = false;
+    // The online pages: whether the waiting page waits for an opponent (or
+    // for the host), what it waits on, the address typed and the notice shown.
+    bool FOnlineHosting = false;
+    std::string FOnlineTarget;
+    std::string FAddressText;
+    OnlineNotice FNotice = OnlineNotice::None;
+    // The row chosen below the high score lists: 0 back, 1 the replays.
+    int8_t FHighScoreItem = 0;
 
     // One complete menu frame, presented.
     void RenderMenu();
-    // Acts on one key press (virtual-key code).
-    void HandleKey(uint16_t key);
+    // Acts on one key press (virtual-key code); repeated is set for the
+    // key-downs a held key repeats.
+    void HandleKey(uint16_t key, bool repeated = false);
+    // Makes the menu visible on a page. Escape from a running game puts the
+    // cursor on "continue"; otherwise a cursor left on "continue" after the
+    // game ended moves to the first row that is listed.
+    void Show(int32_t screen, bool escapedFromPlay = false);
 
     void DrawMainMenu();
     void DrawNewGameMenu();
     void DrawHighScores();
     void DrawStoryEnd();
+    void DrawAddressPage();
+    void DrawWaitingPage();
+    void DrawNoticePage();
+
+    // Opens the waiting page and asks the network to listen (bindAddress ""
+    // for every interface) or to connect. Without a network nothing happens.
+    void StartOnlineHost(const std::string& bindAddress, uint16_t port);
+    void StartOnlineJoin(const std::string& address);
+    // Opens the address page with the address last joined.
+    void OpenAddressPage();
+    void ShowNotice(OnlineNotice notice);
+    // A character typed on the address page: address characters and backspace.
+    void TypeAddressCharacter(uint8_t ch);
 
     // A band centred on the line y = Y that brightens towards its edges.
     static void DrawHighlightBar(float y, float height, float width, float x, float z);
@@ -42,6 +94,11 @@ public:
     void ShowScenarioScreen(bool loading);
 
 private:
+    // Enter on the story-end page.
+    void LeaveStoryEnd(bool repeated);
+    // "Start Game" on the new-game page: a game here, or an online match.
+    void StartChosenGame();
+    void HandleOnlineKey(uint16_t key, bool repeated);
     // The 1024 x 768 virtual screen, (0, 0) top-left, y downwards.
     static void SetMenuProjection();
     // The common background of the loading and story level screens.
@@ -50,6 +107,9 @@ private:
 };
 
 extern TDworpMenu* Menu;
+// The replays page; null where there is none (dworpsim, the tests), and the
+// high score page then offers no way to it.
+extern TMenuPage* ReplaysPage;
 
 // "m:s'ms" for a time in milliseconds (rounded to whole milliseconds).
 std::string StoryTimeText(double ms);

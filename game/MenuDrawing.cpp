@@ -4,6 +4,8 @@
 #include "Dworpatron_FX.h"
 #include "Dworpatron_Global.h"
 #include "Dworpatron_MainForm.h"
+#include "PictureArea.h"
+#include "Player2Choices.h"
 #include "ScenarioSet.h"
 #include "Window.h"
 #include "glFont.h"
@@ -32,6 +34,10 @@ constexpr const char* StartLevelTextures[] = {"number_0", "number_1", "number_2"
 constexpr float RowTextX = 242;
 constexpr float ArrowsX = 800;
 constexpr float ValueX = 600;
+// A match's "Player 2" row sits in the gap above "Start Game"; its longer
+// values are centred a little further left, clear of the arrows.
+constexpr MenuRow Player2RowPlace = {"player2", 600};
+constexpr float Player2ValueX = 560;
 
 void AlphaTest(bool on)
 {
@@ -96,17 +102,33 @@ void TDworpMenu::RenderMenu()
     case 3:
         DrawStoryEnd();
         break;
+    case 4:
+        if (ReplaysPage)
+            ReplaysPage->Draw();
+        break;
+    case AddressPage:
+        DrawAddressPage();
+        break;
+    case WaitingPage:
+        DrawWaitingPage();
+        break;
+    case NoticePage:
+        DrawNoticePage();
+        break;
     default:
         break;
     }
 
     glColor4f(1, 1, 1, 1);
-    PresentFrame();
+    // Paced like the game's frames; the loading screens show at once.
+    if (Game != nullptr && Game->FForm != nullptr)
+        Game->FForm->Present();
 
     if (FScreen == 3 && StarParticles[0] != nullptr) {
         const int64_t frequency = PerfFrequency > 0 ? PerfFrequency : Clock::Frequency();
         const double seconds = static_cast<double>(Clock::Counter() - start) / static_cast<double>(frequency);
         StarParticles[0]->Update(static_cast<float>(seconds * 20.0));
+        Game->FEndTime = static_cast<float>(Game->FEndTime + seconds * 100.0);
     }
 }
 
@@ -153,6 +175,16 @@ void TDworpMenu::DrawNewGameMenu()
             TextureManager->DrawTextureCentered(DifficultyTextures[FDifficulty], ValueX, item.CentreY, 0.1f, 1);
         if (row == 2 && FStartLevel >= 0 && FStartLevel < 6)
             TextureManager->DrawTextureCentered(StartLevelTextures[FStartLevel], ValueX, item.CentreY, 0.1f, 1);
+        glDisable(GL_BLEND);
+    }
+    if (TwoPlayer) {
+        if (FNewGameItem == TDworpMenu::Player2Row)
+            MarkRow(Player2RowPlace.CentreY);
+        DrawRowTexture(Player2RowPlace.Texture, RowTextX, Player2RowPlace.CentreY);
+        const auto choices = Player2Choices();
+        if (FPlayer2 >= 0 && FPlayer2 < static_cast<int>(choices.size()))
+            TextureManager->DrawTextureCentered(choices[static_cast<size_t>(FPlayer2)].Texture, Player2ValueX,
+                Player2RowPlace.CentreY, 0.1f, 1);
         glDisable(GL_BLEND);
     }
 }
@@ -238,6 +270,7 @@ void TDworpMenu::DrawProgressBar(const TVector3& position, float width, float he
 
 void TDworpMenu::SetMenuProjection()
 {
+    BeginWindowPicture();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, 1024, 768, 0, -1, 10);
@@ -248,5 +281,5 @@ void TDworpMenu::SetMenuProjection()
 void TDworpMenu::PresentFrame()
 {
     if (Game != nullptr && Game->FForm != nullptr)
-        Game->FForm->Window().SwapBuffers();
+        Game->FForm->Present(false);
 }

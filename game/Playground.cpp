@@ -20,6 +20,9 @@ using RuleMath::Trunc;
 namespace {
 
 bool IsVertical(const TFallingPair& pair) { return pair.Orientation == 0 || pair.Orientation == 2; }
+bool IsHorizontal(const TFallingPair& pair) { return pair.Orientation == 1 || pair.Orientation == 3; }
+// The column of a horizontal pair's second dworp.
+float SecondColumn(const TFallingPair& pair) { return pair.Orientation == 1 ? pair.X - 1.0f : pair.X + 1.0f; }
 
 // Cells written by whole-number index; a position outside the well is a
 // range error rather than a stray write.
@@ -40,37 +43,7 @@ bool IsEmpty(const TPlayGround& playground, int64_t column, int64_t row)
     return playground[column][row].Colour == 0;
 }
 
-// Index of a coordinate truncated toward zero or rounded halves to even
-// (rint in the default rounding mode), or false outside 0..size-1.
-bool IndexOf(CellMode mode, float value, size_t size, int64_t& index)
-{
-    const double v = value;
-    if (mode == CellMode::Truncating) {
-        // Everything above -1 truncates to 0 or more; NaN fails both tests.
-        if (!(v > -1.0 && v < static_cast<double>(size)))
-            return false;
-        index = static_cast<int64_t>(v);
-        return true;
-    }
-    const double rounded = std::rint(v);
-    if (!(rounded >= 0.0 && rounded < static_cast<double>(size)))
-        return false;
-    index = static_cast<int64_t>(rounded);
-    return true;
-}
-
 } // namespace
-
-int TDworpatron::CellAt(CellMode mode, const TPlayGround& playground, float x, float y) const
-{
-    int64_t column = 0;
-    int64_t row = 0;
-    if (!IndexOf(mode, x, playground.size(), column))
-        return -1;
-    if (!IndexOf(mode, y, playground[column].size(), row))
-        return -1;
-    return playground[column][row].Colour;
-}
 
 void TDworpatron::NewPair(TFallingPair& pair, uint8_t (&next)[2])
 {
@@ -120,34 +93,53 @@ void TDworpatron::UpdateFallingPair(TFallingPair& pair, uint8_t (&next)[2], int 
 // The top-out test and the landing at the pair's current row; true when it landed.
 bool TDworpatron::FallStep(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayGround& playground)
 {
+    if (!IsVertical(pair) && !IsHorizontal(pair))
+        return false;
+    if (PairTopsOut(pair, playground))
+        ToppedOut(p);
+    if (!PairLands(pair, playground))
+        return false;
+    WritePair(pair, playground);
+    SoundSystem->PlaySample("drop", false);
+    NewPair(pair, next);
+    return true;
+}
+
+bool TDworpatron::PairTopsOut(const TFallingPair& pair, const TPlayGround& playground)
+{
     const float below = Single(pair.Y + 1.5);
+    if (IsVertical(pair))
+        return Round(pair.Y + 1.5) == 2 && CellAt(CellMode::Rounding, playground, pair.X, below) > 0;
+    if (IsHorizontal(pair))
+        return Round(pair.Y) == 1 && CellAt(CellMode::Rounding, playground, pair.X, below) > 0;
+    return false;
+}
+
+bool TDworpatron::PairLands(const TFallingPair& pair, const TPlayGround& playground)
+{
+    if (IsVertical(pair))
+        return CellAt(CellMode::Rounding, playground, pair.X, Single(pair.Y + 1.5)) != 0;
+    if (IsHorizontal(pair)) {
+        const float rowBelow = Single(pair.Y + 1.0);
+        return CellAt(CellMode::Truncating, playground, pair.X, rowBelow) != 0 ||
+            CellAt(CellMode::Truncating, playground, SecondColumn(pair), rowBelow) != 0;
+    }
+    return false;
+}
+
+void TDworpatron::WritePair(const TFallingPair& pair, TPlayGround& playground)
+{
     if (IsVertical(pair)) {
         const int64_t r = Round(pair.Y + 1.5);
-        if (r == 2 && CellAt(CellMode::Rounding, playground, pair.X, below) > 0)
-            ToppedOut(p);
-        if (CellAt(CellMode::Rounding, playground, pair.X, below) == 0)
-            return false;
         const int64_t c = Trunc(pair.X);
         const int lower = pair.Orientation == 0 ? 1 : 0;
         CellRef(playground, c, r - 1).Colour = static_cast<uint8_t>(pair.Colours[lower] + 1);
         CellRef(playground, c, r - 2).Colour = static_cast<uint8_t>(pair.Colours[1 - lower] + 1);
-    } else if (pair.Orientation == 1 || pair.Orientation == 3) {
-        const float second = pair.Orientation == 1 ? pair.X - 1.0f : pair.X + 1.0f;
-        if (Round(pair.Y) == 1 && CellAt(CellMode::Rounding, playground, pair.X, below) > 0)
-            ToppedOut(p);
-        const float rowBelow = Single(pair.Y + 1.0);
-        if (CellAt(CellMode::Truncating, playground, pair.X, rowBelow) == 0 &&
-            CellAt(CellMode::Truncating, playground, second, rowBelow) == 0)
-            return false;
+    } else if (IsHorizontal(pair)) {
         const int64_t r = Trunc(pair.Y);
         CellRef(playground, Trunc(pair.X), r).Colour = static_cast<uint8_t>(pair.Colours[0] + 1);
-        CellRef(playground, Trunc(second), r).Colour = static_cast<uint8_t>(pair.Colours[1] + 1);
-    } else {
-        return false;
+        CellRef(playground, Trunc(SecondColumn(pair)), r).Colour = static_cast<uint8_t>(pair.Colours[1] + 1);
     }
-    SoundSystem->PlaySample("drop", false);
-    NewPair(pair, next);
-    return true;
 }
 
 void TDworpatron::ToppedOut(int p)
@@ -156,15 +148,23 @@ void TDworpatron::ToppedOut(int p)
     if (FSettling[p])
         return;
     GameOver = true;
+    FEndTime = 0.0f;
     EnteringName = !TwoPlayer && !FStory.Active && HighScores->FindRank(FScore[0]) >= 0;
     NameText.clear();
     Loser = static_cast<uint8_t>(p);
+    if (FOutbox && !IsRemote(p))
+        FOutbox->ToppedOut();
 }
 
 void TDworpatron::MovePair(int dx, int down, TFallingPair& pair, const TPlayGround& playground)
 {
     if (GameOver || Paused || pair.Appear < 1.0f)
         return;
+    ShiftPair(dx, down, pair, playground);
+}
+
+void TDworpatron::ShiftPair(int dx, int down, TFallingPair& pair, const TPlayGround& playground)
+{
     const float x = pair.X;
     const float y = pair.Y;
     if (dx == -1 || dx == 1) {
@@ -225,6 +225,11 @@ void TDworpatron::InstantDrop(TFallingPair& pair, const TPlayGround& playground,
 {
     if (GameOver || Paused || pair.Appear < 1.0f || FSettling[p])
         return;
+    DropPair(pair, playground);
+}
+
+void TDworpatron::DropPair(TFallingPair& pair, const TPlayGround& playground)
+{
     const int64_t c = Trunc(pair.X);
     const int64_t rows = c >= 0 && c < static_cast<int64_t>(playground.size()) ? static_cast<int64_t>(playground[c].size()) : 0;
     for (int64_t r = rows - 1; r >= 0; --r) {
@@ -249,21 +254,33 @@ void TDworpatron::ApplyGravity(TPlayGround& playground, bool& settling)
 {
     if (GameOver)
         return;
-    settling = false;
+    settling = GravityPass(playground);
+}
+
+bool TDworpatron::GravityPass(TPlayGround& playground)
+{
+    bool moved = false;
     // Walking up from the bottom moves a floating column by one row per pass.
     for (auto& column : playground)
         for (int r = static_cast<int>(column.size()) - 1; r >= 1; --r)
             if (column[r].Colour == 0 && column[r - 1].Colour != 0) {
                 column[r].Colour = column[r - 1].Colour;
                 column[r - 1].Colour = 0;
-                settling = true;
+                moved = true;
             }
+    return moved;
 }
 
 void TDworpatron::GravityTimerTick()
 {
+    if (FObserver)
+        FObserver->GravityPass();
+    // The opponent's well online settles on its own computer.
     ApplyGravity(FPlayground[0], FSettling[0]);
-    ApplyGravity(FPlayground[1], FSettling[1]);
+    if (!IsRemote(1))
+        ApplyGravity(FPlayground[1], FSettling[1]);
+    if (FObserver)
+        FObserver->Handled();
 }
 
 void TDworpatron::EmptyPlaygrounds()
@@ -278,6 +295,8 @@ void TDworpatron::EmptyPlaygrounds()
 
 void TDworpatron::NewGame(int startLevel, int difficulty)
 {
+    if (FObserver)
+        FObserver->GameStarting(GameStart::NewGame, startLevel, difficulty);
     EmptyPlaygrounds();
     const size_t firstBlackRow = difficulty == 1 ? 11 : difficulty == 2 ? 8 : PlaygroundRows;
     for (auto& playground : FPlayground)

@@ -20,9 +20,6 @@ const char* const DworpColourNames[6] = {"red", "green", "blue", "purple", "yell
 
 namespace {
 
-constexpr float DworpScale = 0.015f;
-constexpr float PreviewScale = 0.02f;
-
 // The dworp models of one detail, found by name once and then drawn by
 // index, so that a frame neither builds names nor looks them up.
 struct DworpModels {
@@ -58,19 +55,6 @@ void PlaceDworp(float x, float y, float scale)
     glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
 }
 
-// Where the pair's two dworps stand, by orientation; false for an unknown one.
-bool PairOffsets(const TFallingPair& pair, float (&at)[2][2])
-{
-    const float x = pair.X, y = -pair.Y;
-    switch (pair.Orientation) {
-    case 0: at[0][0] = x; at[0][1] = y; at[1][0] = x; at[1][1] = y - 1.0f; return true;
-    case 1: at[0][0] = x; at[0][1] = y; at[1][0] = x - 1.0f; at[1][1] = y; return true;
-    case 2: at[0][0] = x; at[0][1] = y - 1.0f; at[1][0] = x; at[1][1] = y; return true;
-    case 3: at[0][0] = x; at[0][1] = y; at[1][0] = x + 1.0f; at[1][1] = y; return true;
-    default: return false;
-    }
-}
-
 } // namespace
 
 void SetUpSceneLight()
@@ -99,6 +83,7 @@ void TDworpatron::DrawPlayground(TPlayGround& playground, TFallingPair pair, con
     glCullFace(GL_FRONT);
     glPushMatrix();
     glTranslatef(-2.5f, 0.0f, 0.0f);
+    const int player = PlayerOf(playground);
     for (size_t c = 0; c < playground.size(); ++c)
         for (size_t r = 0; r < playground[c].size(); ++r) {
             TCell& cell = playground[c][r];
@@ -106,7 +91,7 @@ void TDworpatron::DrawPlayground(TPlayGround& playground, TFallingPair pair, con
                 continue;
             // A shrinking dworp is drawn at its size before this frame's shrink.
             const float shrink = cell.Vanish >= 0.01 ? cell.Vanish : 1.0f;
-            if (!AnimateCell(cell))
+            if (!AnimateCell(cell, player))
                 continue;
             glPushMatrix();
             PlaceDworp(static_cast<float>(c), -static_cast<float>(r), DworpScale);
@@ -133,7 +118,7 @@ void TDworpatron::DrawPlayground(TPlayGround& playground, TFallingPair pair, con
     glEnable(GL_LIGHTING);
     for (int k = 0; k < 2; ++k) {
         glPushMatrix();
-        PlaceDworp(-4.5f, -10.2f - static_cast<float>(k), PreviewScale);
+        PlaceDworp(PreviewX, PreviewY[k], PreviewScale);
         DrawDworp(next[k], false);
         glPopMatrix();
     }

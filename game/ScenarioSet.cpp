@@ -3,6 +3,7 @@
 #include "Dworpatron_Global.h"
 #include "Error.h"
 #include "FileSystem.h"
+#include "GamePaths.h"
 #include "IniFile.h"
 #include "LoadingText.h"
 #include "PackageUnit.h"
@@ -79,7 +80,7 @@ void TDworpScenarioSet::ReadSettings(const std::string& FileName)
     if (!Fs::FileExists(FileName))
         throw DworpError("TDworpScenarioSet->LoadFromFile->" + FileName + " not found!");
     const IniFile ini = IniFile::Load(Fs::ResolvePath(FileName));
-    Directory = "data\\scenarios\\" + ini.ReadString("scenario", "directory", "");
+    Directory = GamePaths::DataFile("data\\scenarios\\" + ini.ReadString("scenario", "directory", ""));
     DworpMap = ini.ReadString("scenario", "dworpmap", "refmap_1");
     FogEnabled = ini.ReadInteger("fog", "enabled", 0) != 0;
     FogColor[0] = static_cast<float>(ini.ReadInteger("fog", "red", 0)) / 255.0f;
@@ -161,6 +162,8 @@ void TDworpScenarioSet::GenerateFromPackage(const std::string& packageFile, TAll
 
 void TDworpScenarioSet::Generate(bool ShowProgress)
 {
+    static uint32_t generations = 0;
+    Generation = ++generations;
     // Headless games (no GL, no scenario textures) have nothing to build.
     if (!ScenarioTextures) {
         Calls.push_back(std::string("Generate ") + (ShowProgress ? "1" : "0"));
@@ -237,7 +240,7 @@ void TDworpScenarioSet::Generate(bool ShowProgress)
     model.reset();
 
     DeleteTexture(ReflectionTexture);
-    if (!LoadImageTexture("data\\textures\\refmaps\\" + DworpMap + ".tga", ReflectionTexture, false, GL_LINEAR,
-            GL_LINEAR_MIPMAP_LINEAR, false))
+    const std::string refmap = GamePaths::DataFile("data\\textures\\refmaps\\" + DworpMap + ".tga");
+    if (!LoadImageTexture(refmap, ReflectionTexture, false, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, false))
         throw DworpError("Scenario " + Directory + "->Could not load reflection map!");
 }

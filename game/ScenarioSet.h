@@ -39,6 +39,9 @@ public:
     float FogColor[3] = {0.0f, 0.0f, 0.0f};
     float FogStart = 0.0f;
     float FogEnd = 0.0f;
+    // Counts up with every Generate of any set, so that pictures made of a
+    // scenery can tell a new one from the old (GL names come back).
+    uint32_t Generation = 0;
 
     // Reads the settings file (a game path like "data\scenarios\ice.ini")
     // and loads the preview and the two-player background. Throws DworpError.

@@ -91,4 +91,5 @@ void ResetGameGlobals()
     const GameSettings defaults;
     PlayerKeys[0] = defaults.Keys[0];
     PlayerKeys[1] = defaults.Keys[1];
+    FastDraw = defaults.FastDraw;
 }

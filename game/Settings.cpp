@@ -2,6 +2,10 @@
 
 #include "Error.h"
 #include "IniFile.h"
+#include "NameCharacters.h"
+#include "NetAddress.h"
+#include "Player2Choices.h"
+#include "TextCodec.h"
 
 #include <algorithm>
 
@@ -35,6 +39,30 @@ void ReadKeys(const IniFile& ini, const std::string& section, TPlayerKeys& keys)
     keys.InstaDrop = ReadWord(ini, section, "keyinstadrop", keys.InstaDrop);
 }
 
+// A name the opponent can be shown: name characters only, at most 15.
+std::string OnlineName(const std::string& text)
+{
+    std::string name;
+    for (char c : text)
+        if (IsNameCharacter(static_cast<uint8_t>(c)) && name.size() < MaxNameLength)
+            name += c;
+    return name;
+}
+
+void ReadOnline(const IniFile& ini, OnlineSettings& online)
+{
+    const int port = ini.ReadInteger("online", "port", online.Port);
+    if (port >= 1 && port <= 65535)
+        online.Port = static_cast<uint16_t>(port);
+    const std::string address = ini.ReadString("online", "address", "");
+    std::string host;
+    uint16_t ignored = 0;
+    if (NetAddress::ParseHostAndPort(address, online.Port, host, ignored))
+        online.Address = address;
+    // The settings dialog writes UTF-8; the game's texts are Windows-1252.
+    online.Name = OnlineName(TextCodec::Utf8ToCp1252(ini.ReadString("online", "name", "")));
+}
+
 } // namespace
 
 GameSettings ReadGameSettings(const IniFile& ini)
@@ -51,6 +79,14 @@ GameSettings ReadGameSettings(const IniFile& ini)
     s.Language = ini.ReadString("game", "language", s.Language);
     s.DetailSP = ini.ReadInteger("display", "dworpdetail_sp", 0) == 0 ? "high" : "low";
     s.DetailMP = ini.ReadInteger("display", "dworpdetail_mp", 0) == 0 ? "high" : "low";
+    ReadOnline(ini, s.Online);
+    s.Player2 = Player2ChoiceIndex(ini.ReadString("player2", "opponent", "person"));
+    s.Vsync = ini.ReadBool("display", "vsync", s.Vsync);
+    s.DesktopFullScreen = ini.ReadBool("display", "desktopfullscreen", s.DesktopFullScreen);
+    s.MusicVolume = std::clamp(ini.ReadInteger("audio", "musicvolume", s.MusicVolume), 0, 100);
+    s.EffectsVolume = std::clamp(ini.ReadInteger("audio", "effectsvolume", s.EffectsVolume), 0, 100);
+    s.PauseOnFocusLoss = ini.ReadBool("game", "pauseonfocusloss", s.PauseOnFocusLoss);
+    s.FastDraw = ini.ReadInteger("display", "fastdraw", 1) != 0;
     return s;
 }
 
@@ -58,4 +94,16 @@ void CheckDisplaySize(const GameSettings& settings, uint32_t maxWidth, uint32_t 
 {
     CheckRange("display", "width", settings.Width, Limit(maxWidth));
     CheckRange("display", "height", settings.Height, Limit(maxHeight));
+}
+
+bool SaveOnlineAddress(const std::string& settingsFile, const std::string& address)
+{
+    IniFile ini = IniFile::Load(settingsFile);
+    ini.WriteString("online", "address", address);
+    try {
+        ini.Save(settingsFile);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }

@@ -13,6 +13,16 @@ struct TPlayerKeys {
     uint16_t InstaDrop;
 };
 
+// [online]: the port a hosted match listens on, the address last joined
+// and the name shown to the opponent.
+struct OnlineSettings {
+    uint16_t Port = 7117;
+    std::string Address;
+    std::string Name;
+    // The one address to listen on, "" for all; only the command line sets it.
+    std::string BindAddress;
+};
+
 // The game's view of dworp.ini.
 struct GameSettings {
     uint16_t Width = 800;
@@ -25,10 +35,21 @@ struct GameSettings {
     std::string Language = "english";
     std::string DetailSP = "high";
     std::string DetailMP = "high";
+    OnlineSettings Online;
+    // Who plays player 2's side of a match: an index into Player2Choices().
+    int Player2 = 0;
+    // Beyond the first settings: the desktop's share.
+    bool Vsync = true;              // [display] vsync: wait for the vertical blank
+    bool DesktopFullScreen = false; // [display] desktopfullscreen: full screen at the desktop's resolution
+    int MusicVolume = 80;           // [audio] musicvolume, 0..100
+    int EffectsVolume = 80;         // [audio] effectsvolume, 0..100
+    bool PauseOnFocusLoss = true;   // [game] pauseonfocusloss
+    bool FastDraw = true; // draw the wells from cached pictures
 };
 
 // Reads every key with its default. A display value or key code outside
-// 0..65535 throws RangeError naming the key.
+// 0..65535 throws RangeError naming the key; a volume outside 0..100 is
+// taken as the nearest end.
 GameSettings ReadGameSettings(const IniFile& ini);
 
 // The largest window or screen the game asks for, whatever the display offers:
@@ -39,3 +60,6 @@ constexpr uint16_t MaxDisplaySide = 16384;
 // mode, maxWidth × maxHeight; 0 when the display does not say) or above
 // MaxDisplaySide with a RangeError naming the key, as ReadGameSettings does.
 void CheckDisplaySize(const GameSettings& settings, uint32_t maxWidth, uint32_t maxHeight);
+// Keeps the address a player joined for the next time; false when the file
+// cannot be written.
+bool SaveOnlineAddress(const std::string& settingsFile, const std::string& address);

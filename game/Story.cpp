@@ -121,6 +121,7 @@ void TDworpatron::LoadStoryMode(const std::string& fileName)
         level.Dworps = reader.Integer();
     }
     FStory.Levels = std::move(levels);
+    FStoryFile = fileName;
 }
 
 void TDworpatron::StartNewLevelStoryMode()
@@ -154,8 +155,7 @@ void TDworpatron::StartNewLevelStoryMode()
         // The run cannot go on: it ends, and the player is back at the main menu.
         FStory.Active = false;
         GameInProgress = false;
-        Menu->FScreen = 0;
-        Menu->FVisible = true;
+        Menu->Show(0);
         throw DworpError("TDworpatron->StartNewLevelStoryMode->Scenario " + level.Scenario + " not found!");
     }
     FScenarioIndex = found;
@@ -184,26 +184,39 @@ void TDworpatron::StartNewLevelStoryMode()
     WaitForIntroKey();
 }
 
+void TDworpatron::StartStoryRun()
+{
+    if (FObserver)
+        FObserver->GameStarting(GameStart::Story, 0, 0);
+    FStory.TimeLeft = 0.0f;
+    FStory.LevelIndex = -1;
+    FStory.Score = 0.0f;
+    StartNewLevelStoryMode();
+    // Escape at the first intro starts the level as well; a story without
+    // levels keeps its end page in view.
+    if (!Menu->FStoryFinished)
+        Menu->FVisible = false;
+}
+
 void TDworpatron::WaitForIntroKey()
 {
     // Without a keyboard to wait for, the level starts at once.
     if (!FIntroKeyPoller)
         return;
-    for (;;) {
-        const IntroKey key = FIntroKeyPoller();
-        if (key == IntroKey::Enter)
-            return;
-        if (key == IntroKey::Escape || key == IntroKey::Closed) {
-            Menu->FVisible = true;
-            return;
-        }
-    }
+    IntroKey key = IntroKey::None;
+    while (key == IntroKey::None)
+        key = FIntroKeyPoller();
+    if (FObserver)
+        FObserver->IntroAnswered(key);
+    if (key == IntroKey::Escape || key == IntroKey::Closed)
+        Menu->Show(Menu->FScreen, true);
 }
 
 void TDworpatron::FinishStoryMode()
 {
-    Menu->FScreen = 3;
-    Menu->FVisible = true;
+    Menu->Show(3);
+    Menu->FStoryFinished = true;
+    FEndTime = 0.0f;
     NameText.clear();
     const auto score = static_cast<int32_t>(std::clamp<int64_t>(RuleMath::Round(FStory.Score),
         std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));

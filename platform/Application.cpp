@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Clock.h"
+#include "GamePads.h"
 #include "MessageBox.h"
 #include "TextCodec.h"
 #include "Timer.h"
@@ -20,6 +21,7 @@ GLWindow* mainWindow = nullptr;
 IdleHandler idle;
 bool terminated = false;
 int exitCode = 0;
+GamePads pads;
 
 // Keys that also produce a character on the desktop the game was made for.
 uint8_t CharacterOfKey(SDL_Keycode key)
@@ -52,12 +54,25 @@ void Dispatch(const SDL_Event& event)
                 handlers.close();
             else
                 Terminate(0);
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && handlers.focusLost) {
+            handlers.focusLost();
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            if (handlers.exposed)
+                handlers.exposed();
         }
         break;
     case SDL_KEYDOWN: {
+        const SDL_Keycode sym = event.key.keysym.sym;
+        const bool altEnter = (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT);
+        if (sym == SDLK_F11 || altEnter) {
+            if (!event.key.repeat && handlers.toggleFullScreen)
+                handlers.toggleFullScreen();
+            break;
+        }
         const uint16_t vk = VirtualKeys::FromSdlKey(event.key.keysym.sym);
         if (vk && handlers.keyDown)
-            handlers.keyDown(vk);
+            handlers.keyDown(vk, event.key.repeat != 0);
         const uint8_t ch = CharacterOfKey(event.key.keysym.sym);
         if (ch && handlers.keyPress)
             handlers.keyPress(ch);
@@ -69,11 +84,14 @@ void Dispatch(const SDL_Event& event)
                 handlers.keyPress(static_cast<uint8_t>(c));
         break;
     default:
+        pads.HandleEvent(event, Clock::Milliseconds());
         break;
     }
 }
 
 } // namespace
+
+GamePads& Pads() { return pads; }
 
 void SetTitle(const std::string& newTitle) { title = newTitle; }
 
@@ -107,6 +125,8 @@ void ProcessMessages()
     while (!terminated && SDL_PollEvent(&event))
         Dispatch(event);
     if (!terminated)
+        pads.Update(Clock::Milliseconds());
+    if (!terminated)
         Timer::FireDue(Clock::Milliseconds());
 }
 
@@ -128,6 +148,12 @@ int Run()
         SDL_WaitEventTimeout(nullptr, wait < 0 ? 100 : static_cast<int>(std::min<int64_t>(wait, 100)));
     }
     return exitCode;
+}
+
+bool PadButtonIsDown(PadButton button)
+{
+    SDL_PumpEvents();
+    return pads.Held(button);
 }
 
 bool KeyIsDown(uint16_t vk)

@@ -7,6 +7,8 @@
 #include <vector>
 
 class GLWindow;
+class GamePads;
+enum class PadButton : uint8_t;
 
 // The message loop: events first, then due timers, then the idle handler.
 // Timers and events reach the program only between idle calls.
@@ -41,6 +43,11 @@ void ProcessMessages();
 
 // Whether the key with this virtual-key code is held down now.
 bool KeyIsDown(uint16_t vk);
+// Whether a game controller holds the button down now.
+bool PadButtonIsDown(PadButton button);
+
+// The game controllers; their events arrive through the loop like keys.
+GamePads& Pads();
 
 // Whether the window has been asked to close, without taking the request
 // from the queue: code that waits outside the loop can stop waiting and

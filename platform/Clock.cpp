@@ -1,6 +1,7 @@
 #include "Clock.h"
 
 #include <chrono>
+#include <ctime>
 
 namespace Clock {
 
@@ -12,5 +13,12 @@ int64_t Counter()
 int64_t Frequency() { return 1000000000; }
 
 int64_t Milliseconds() { return Counter() / 1000000; }
+
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 } // namespace Clock

@@ -151,4 +151,16 @@ uint16_t FromQtKey(int qtKey, bool keypad)
     return 0;
 }
 
+bool ToQtKey(uint16_t vk, int& qtKey, bool& keypad)
+{
+    for (const Row& row : table) {
+        if (row.vk != vk || row.qt == 0)
+            continue;
+        qtKey = row.qt;
+        keypad = row.pad == PadOnly;
+        return true;
+    }
+    return false;
+}
+
 } // namespace VirtualKeys

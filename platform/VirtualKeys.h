@@ -19,6 +19,8 @@ constexpr uint16_t Up = 38;
 constexpr uint16_t Right = 39;
 constexpr uint16_t Down = 40;
 constexpr uint16_t F1 = 112;
+constexpr uint16_t F11 = 122;
+constexpr uint16_t F12 = 123;
 
 // Code of a letter 'A'..'Z' or digit '0'..'9' key.
 constexpr uint16_t Char(char c) { return static_cast<uint16_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
@@ -32,5 +34,7 @@ int SdlKeysFor(uint16_t vk, int32_t* out, int max);
 // Qt key code (Qt::Key value) to virtual-key code; `keypad` when the key came
 // with the keypad modifier. 0 when the key has none.
 uint16_t FromQtKey(int qtKey, bool keypad);
+// The Qt key of `vk` and whether it is a keypad key; false when Qt has none.
+bool ToQtKey(uint16_t vk, int& qtKey, bool& keypad);
 
 } // namespace VirtualKeys

@@ -5,17 +5,40 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace {
+
+std::string windowClass;
+
+// SDL falls back to drivers that draw nowhere when there is no display; a
+// game started that way would run unseen at full speed until killed.
+bool DrawsNowhere(const char* driver)
+{
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked)
+        return false; // asked for by name, for a reason of its own
+    return driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+}
 
 void InitVideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return;
+    if (!windowClass.empty())
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", windowClass.c_str(), 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw DworpError(std::string("Could not start the video system: ") + SDL_GetError());
+        throw NoDisplayError(std::string("No display found: ") + SDL_GetError());
+    if (DrawsNowhere(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw NoDisplayError("No display found: the game needs a graphical desktop (X11 or Wayland); "
+                             "DISPLAY and WAYLAND_DISPLAY are not set or cannot be opened.");
+    }
 }
 
 } // namespace
+
+void GLWindow::SetWindowClass(const std::string& name) { windowClass = name; }
 
 GLWindow::GLWindow(const std::string& caption, int clientWidth, int clientHeight) : caption_(caption)
 {
@@ -30,9 +53,10 @@ GLWindow::GLWindow(const std::string& caption, int clientWidth, int clientHeight
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     const std::string utf8 = TextCodec::Cp1252ToUtf8(caption);
     window_ = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth, clientHeight,
-        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_)
         throw DworpError(std::string("Could not create the window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(window_, 160, 120);
     SDL_StartTextInput();
 }
 
@@ -72,8 +96,9 @@ void GLWindow::CreateRenderingContext()
         throw DworpError(std::string("Could not create the OpenGL rendering context: ") + SDL_GetError());
     if (SDL_GL_MakeCurrent(window_, context_) != 0)
         throw DworpError(std::string("Could not activate the OpenGL rendering context: ") + SDL_GetError());
-    // Frames run back to back and time themselves; no waiting for the vertical blank.
+    // No waiting for the vertical blank: the main loop paces the frames.
     SDL_GL_SetSwapInterval(0);
+    swapInterval_ = SDL_GL_GetSwapInterval();
 }
 
 void GLWindow::MakeNoContextCurrent() { SDL_GL_MakeCurrent(window_, nullptr); }
@@ -86,7 +111,55 @@ void GLWindow::DeleteRenderingContext()
     context_ = nullptr;
 }
 
-void GLWindow::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+void GLWindow::SwapBuffers()
+{
+    if (beforeSwap_)
+        beforeSwap_();
+    SDL_GL_SwapWindow(window_);
+}
+
+bool GLWindow::SetSwapInterval(bool vsync)
+{
+    const bool done = SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0;
+    // What the driver really does decides whether frames must be paced.
+    swapInterval_ = SDL_GL_GetSwapInterval();
+    return done;
+}
+
+bool GLWindow::SetDesktopFullScreen(bool on)
+{
+    if (on == IsFullScreen())
+        return true;
+    if (!on) {
+        const bool done = SDL_SetWindowFullscreen(window_, 0) == 0;
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+        return done;
+    }
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    // Cover the screen by hand first, for where no window manager honours
+    // the request; SDL takes no new size once it counts the window as full screen.
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    }
+    return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+bool GLWindow::IsFullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+int GLWindow::RefreshRate() const
+{
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return 0;
+    return mode.refresh_rate;
+}
 
 GLWindow::ModeChange GLWindow::ChangeToFullScreen(uint16_t width, uint16_t height, uint16_t depth, uint16_t frequency)
 {

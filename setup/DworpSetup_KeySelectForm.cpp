@@ -31,6 +31,17 @@ QString DesktopKeyName(const QKeyEvent& key)
     return sequence.toString(QKeySequence::NativeText).left(MaxKeyNameLength);
 }
 
+QString DesktopKeyName(uint16_t virtualKey)
+{
+    int code = 0;
+    bool keypad = false;
+    if (!VirtualKeys::ToQtKey(virtualKey, code, keypad))
+        return {};
+    const QKeySequence sequence(
+        QKeyCombination(keypad ? Qt::KeypadModifier : Qt::NoModifier, static_cast<Qt::Key>(code)));
+    return sequence.toString(QKeySequence::NativeText).left(MaxKeyNameLength);
+}
+
 uint16_t VirtualKeyOf(const QKeyEvent& key) { return VirtualKeys::FromQtKey(KeyOf(key), IsKeypad(key)); }
 
 TKeySelectForm::TKeySelectForm(QWidget* parent) : QDialog(parent)

@@ -43,5 +43,7 @@ private:
 // The name the desktop gives the key of `key` ("Esc", "A", "Num+5"); at most
 // 32 characters, empty when the key has none.
 QString DesktopKeyName(const QKeyEvent& key);
+// The same name for a virtual-key code; empty when the desktop has none.
+QString DesktopKeyName(uint16_t virtualKey);
 // The virtual-key code of `key`, 0 when it has none.
 uint16_t VirtualKeyOf(const QKeyEvent& key);

@@ -4,19 +4,28 @@
 #include "DworpSetup_Picture.h"
 #include "Error.h"
 #include "IniFile.h"
+#include "Settings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -44,6 +53,21 @@ const Action Actions[ActionCount] = {
 };
 
 constexpr int ActionsPerPlayer = ActionCount / 2;
+
+// Who plays player 2's side of a match: the list's entries and the values
+// of [player2] opponent, in the order the game's menu steps through them.
+struct OpponentChoice {
+    const char* entry;
+    const char* value;
+};
+const OpponentChoice OpponentChoices[] = {
+    {"Person", "person"},
+    {"Computer (easy)", "easy"},
+    {"Computer (normal)", "normal"},
+    {"Computer (hard)", "hard"},
+    {"Online: host", "online-host"},
+    {"Online: join", "online-join"},
+};
 
 // The window's smallest client area; larger fonts make it grow.
 constexpr int MinimumClientWidth = 387;
@@ -75,11 +99,25 @@ const char* const DetailsHint[] = {
     "therefore will give a better performance. Especially in two",
     "player games, setting the dworp details to low will give a",
     "good performance boost.",
+    "Fast drawing draws the scenery and each kind of dworp once",
+    "and reuses the pictures, which keeps the game smooth even",
+    "without 3D hardware. Switch it off to draw every model in",
+    "every frame.",
 };
 const char* const LanguageHint[] = {
     "Use this control to set the language you want to see in",
     "the game. This configuration utility will always be in english.",
 };
+
+const char* const OnlineHint[] = {
+    "For a match against a friend on another computer.",
+    "Name: what your opponent sees over your well.",
+    "Port: where the game waits when you host (UDP, default 7117);",
+    "let it through the firewall of the hosting computer.",
+    "Address: the host to join, as name or number, :port if not 7117.",
+};
+
+constexpr int DefaultOnlinePort = 7117;
 
 template <size_t N>
 QString JoinLines(const char* const (&lines)[N])
@@ -152,6 +190,8 @@ void TMainForm::BuildWindow()
     boxes->addWidget(BuildControlsBox());
     boxes->addWidget(BuildDetailsBox());
     boxes->addWidget(BuildLanguageBox());
+    boxes->addWidget(BuildOptionsBox());
+    boxes->addWidget(BuildOnlineBox());
     boxes->addStretch();
 
     Button1 = new QPushButton("OK");
@@ -221,6 +261,25 @@ QWidget* TMainForm::BuildControlsBox()
         grid->addWidget(label, row + 1, column);
         grid->setRowMinimumHeight(row + 1, label->sizeHint().height() + 4);
     }
+    QStringList opponents;
+    for (const OpponentChoice& choice : OpponentChoices)
+        opponents << choice.entry;
+    ComboOpponent = SelectOnlyList("ComboOpponent", opponents);
+    ComboOpponent->setToolTip("Who plays player 2's side of a two-player match: a person at the keyboard, "
+                              "the computer, or a player on another computer (online, hosting or joining).");
+    auto* playedBy = new QLabel("Player 2 is :");
+    playedBy->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int row = 1 + 2 * ActionsPerPlayer;
+    grid->addWidget(playedBy, row, 0);
+    grid->addWidget(ComboOpponent, row, 1);
+    KeyWarning = new QLabel;
+    KeyWarning->setObjectName("KeyWarning");
+    KeyWarning->setStyleSheet("color: #C00000;");
+    KeyWarning->setWordWrap(true);
+    // Room for the warning from the start: the window's size is fixed.
+    KeyWarning->setMinimumHeight(2 * KeyWarning->fontMetrics().lineSpacing() + 2);
+    KeyWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(KeyWarning, row + 1, 0, 1, 3);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     return box;
@@ -237,6 +296,9 @@ QWidget* TMainForm::BuildDetailsBox()
     grid->addWidget(ComboDworpDetailsSP, 0, 1);
     grid->addWidget(new QLabel("Two players : "), 1, 0);
     grid->addWidget(ComboDworpDetailsTP, 1, 1);
+    CheckFastDraw = new QCheckBox("Fast drawing");
+    CheckFastDraw->setObjectName("CheckFastDraw");
+    grid->addWidget(CheckFastDraw, 2, 0, 1, 2);
     grid->addWidget(InfoPicture("Image4", DetailsHint), 0, 2);
     grid->setColumnStretch(1, 1);
     return box;
@@ -250,6 +312,93 @@ QWidget* TMainForm::BuildLanguageBox()
     layout->addWidget(Language, 1);
     layout->addWidget(InfoPicture("Image5", LanguageHint));
     return box;
+}
+
+QWidget* TMainForm::BuildOnlineBox()
+{
+    OnlineName = new QLineEdit;
+    OnlineName->setObjectName("OnlineName");
+    // The characters the game takes in a name.
+    OnlineName->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QString::fromUtf8("[ 0-9A-Za-zÄÖÜäöü]{0,15}")), OnlineName));
+    OnlinePort = new QSpinBox;
+    OnlinePort->setObjectName("OnlinePort");
+    OnlinePort->setRange(1, 65535);
+    OnlineAddress = new QLineEdit;
+    OnlineAddress->setObjectName("OnlineAddress");
+    OnlineAddress->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("[0-9A-Za-z.:-]{0,40}"), OnlineAddress));
+    auto* box = new QGroupBox("Online match");
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(new QLabel("Name : "), 0, 0);
+    grid->addWidget(OnlineName, 0, 1);
+    grid->addWidget(InfoPicture("Image6", OnlineHint), 0, 2);
+    grid->addWidget(new QLabel("Port : "), 1, 0);
+    grid->addWidget(OnlinePort, 1, 1);
+    grid->addWidget(new QLabel("Address : "), 2, 0);
+    grid->addWidget(OnlineAddress, 2, 1);
+    grid->setColumnStretch(1, 1);
+    return box;
+}
+
+QWidget* TMainForm::BuildOptionsBox()
+{
+    auto* box = new QGroupBox("Options");
+    auto* grid = new QGridLayout(box);
+    grid->setVerticalSpacing(2);
+    auto check = [&](QCheckBox*& target, const char* name, const char* text, int row) {
+        target = new QCheckBox(text);
+        target->setObjectName(name);
+        grid->addWidget(target, row, 0, 1, 3);
+    };
+    check(CheckVsync, "CheckVsync", "Wait for the screen's refresh (vsync)", 0);
+    check(CheckDesktopFullScreen, "CheckDesktopFullScreen", "Full screen at the desktop's resolution", 1);
+    check(CheckPauseOnFocusLoss, "CheckPauseOnFocusLoss", "Pause when the game loses the focus", 2);
+    auto slider = [&](QSlider*& target, const char* name, const char* text, int row) {
+        target = new QSlider(Qt::Horizontal);
+        target->setObjectName(name);
+        target->setRange(0, 100);
+        target->setPageStep(10);
+        auto* value = new QLabel;
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance("100") + 4);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        connect(target, &QSlider::valueChanged, value, [value](int v) { value->setNum(v); });
+        grid->addWidget(new QLabel(text), row, 0);
+        grid->addWidget(target, row, 1);
+        grid->addWidget(value, row, 2);
+    };
+    slider(SliderMusicVolume, "SliderMusicVolume", "Music volume : ", 3);
+    slider(SliderEffectsVolume, "SliderEffectsVolume", "Effects volume : ", 4);
+    grid->setColumnStretch(1, 1);
+    return box;
+}
+
+void TMainForm::ShowKey(int action)
+{
+    const QString& text = KeyTexts[static_cast<size_t>(action)];
+    const QString name = DesktopKeyName(KeyCodes[static_cast<size_t>(action)]);
+    // A file without the key's text still says which key acts.
+    KeyLabels[static_cast<size_t>(action)]->setText(!text.isEmpty() || name.isEmpty() ? text : "Key : \"" + name + "\"");
+}
+
+void TMainForm::CheckKeyClashes()
+{
+    QStringList clashes;
+    for (size_t action = 0; action < ActionCount; ++action) {
+        const uint16_t code = KeyCodes[action];
+        QStringList sharing;
+        for (size_t other = 0; other < ActionCount; ++other)
+            if (KeyCodes[other] == code)
+                sharing << Actions[other].name;
+        const bool clash = sharing.size() > 1;
+        KeyLabels[action]->setStyleSheet(clash ? "color: #C00000;" : "");
+        const bool firstOfItsKey = std::find(KeyCodes.begin(), KeyCodes.end(), code) == KeyCodes.begin() + action;
+        if (clash && firstOfItsKey) {
+            const QString name = DesktopKeyName(code);
+            clashes << QString("Warning: \"%1\" is bound to %2.").arg(name.isEmpty() ? "?" : name, sharing.join(" and "));
+        }
+    }
+    KeyWarning->setText(clashes.join("\n"));
 }
 
 void TMainForm::FormCreate()
@@ -271,8 +420,9 @@ void TMainForm::ReadSettings()
         const std::string key = a.key;
         KeyCodes[action] = Word(ini.ReadInteger(SectionOf(action), key, a.fallback));
         KeyTexts[action] = QString::fromStdString(ini.ReadString(SectionOf(action), key + "N", ""));
-        KeyLabels[action]->setText(KeyTexts[action]);
+        ShowKey(action);
     }
+    CheckKeyClashes();
 
     // A value that names no entry leaves the list without a selection.
     ComboDworpDetailsSP->setCurrentIndex(-1);
@@ -283,6 +433,31 @@ void TMainForm::ReadSettings()
         ComboDworpDetailsSP->setCurrentIndex(detailSP);
     if (detailMP == 0 || detailMP == 1)
         ComboDworpDetailsTP->setCurrentIndex(detailMP);
+    CheckFastDraw->setChecked(ini.ReadInteger("display", "fastdraw", 1) != 0);
+
+    // Anything but a known value is a person, as the game reads it.
+    const QString opponent = QString::fromStdString(ini.ReadString("player2", "opponent", "person"));
+    ComboOpponent->setCurrentIndex(0);
+    for (int i = 0; i < static_cast<int>(std::size(OpponentChoices)); ++i)
+        if (opponent.compare(OpponentChoices[i].value, Qt::CaseInsensitive) == 0)
+            ComboOpponent->setCurrentIndex(i);
+    const GameSettings defaults;
+    CheckVsync->setChecked(ini.ReadBool("display", "vsync", defaults.Vsync));
+    CheckDesktopFullScreen->setChecked(ini.ReadBool("display", "desktopfullscreen", defaults.DesktopFullScreen));
+    CheckPauseOnFocusLoss->setChecked(ini.ReadBool("game", "pauseonfocusloss", defaults.PauseOnFocusLoss));
+    SliderMusicVolume->setValue(std::clamp(ini.ReadInteger("audio", "musicvolume", defaults.MusicVolume), 0, 100));
+    SliderEffectsVolume->setValue(std::clamp(ini.ReadInteger("audio", "effectsvolume", defaults.EffectsVolume), 0, 100));
+
+    const int port = ini.ReadInteger("online", "port", DefaultOnlinePort);
+    OnlinePort->setValue(port >= 1 && port <= 65535 ? port : DefaultOnlinePort);
+    // What does not pass the field's check is not shown, so it is not written back either.
+    auto setChecked = [](QLineEdit* field, const std::string& text) {
+        QString value = QString::fromStdString(text);
+        int position = 0;
+        field->setText(field->validator()->validate(value, position) == QValidator::Acceptable ? value : QString());
+    };
+    setChecked(OnlineName, ini.ReadString("online", "name", ""));
+    setChecked(OnlineAddress, ini.ReadString("online", "address", ""));
 
     const QString language = QString::fromStdString(ini.ReadString("game", "language", "English"));
     Language->setCurrentIndex(-1);
@@ -328,9 +503,23 @@ bool TMainForm::WriteSettings()
         ini.WriteInteger(SectionOf(action), key, KeyCodes[action]);
         ini.WriteString(SectionOf(action), key + "N", KeyTexts[action].toStdString());
     }
+    const int opponent = std::max(ComboOpponent->currentIndex(), 0);
+    ini.WriteString("player2", "opponent", OpponentChoices[opponent].value);
     ini.WriteInteger("display", "dworpdetail_sp", ComboDworpDetailsSP->currentIndex());
     ini.WriteInteger("display", "dworpdetail_mp", ComboDworpDetailsTP->currentIndex());
+    ini.WriteInteger("display", "fastdraw", CheckFastDraw->isChecked() ? 1 : 0);
     ini.WriteString("game", "language", Language->currentText().toStdString());
+    ini.WriteString("online", "name", OnlineName->text().toStdString());
+    ini.WriteInteger("online", "port", OnlinePort->value());
+    ini.WriteString("online", "address", OnlineAddress->text().toStdString());
+    ini.WriteInteger("display", "vsync", CheckVsync->isChecked() ? 1 : 0);
+    ini.WriteInteger("display", "desktopfullscreen", CheckDesktopFullScreen->isChecked() ? 1 : 0);
+    ini.WriteInteger("game", "pauseonfocusloss", CheckPauseOnFocusLoss->isChecked() ? 1 : 0);
+    ini.WriteInteger("audio", "musicvolume", SliderMusicVolume->value());
+    ini.WriteInteger("audio", "effectsvolume", SliderEffectsVolume->value());
+    // An installed game's settings live in a directory of their own, made on first save.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(settingsPath_).parent_path(), ec);
     try {
         ini.Save(settingsPath_);
         return true;
@@ -358,6 +547,7 @@ void TMainForm::ActionButtonClick(int action)
     KeySelectForm->SetActionName(Actions[action].name);
     CaptureKey(KeyCodes[action], KeyLabels[action]);
     KeyTexts[action] = KeyLabels[action]->text();
+    CheckKeyClashes();
 }
 
 void TMainForm::Button1Click()

@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QSlider;
 class QPushButton;
+class QSpinBox;
 class TKeySelectForm;
 
 // Where the resolution list gets its modes from: the primary display in the
@@ -39,9 +43,23 @@ public:
     QComboBox* DisplayModes = nullptr;
     QComboBox* ComboDworpDetailsSP = nullptr;
     QComboBox* ComboDworpDetailsTP = nullptr;
+    QCheckBox* CheckFastDraw = nullptr; // [display] fastdraw
     QComboBox* Language = nullptr;
+    // [online]: the name shown to the opponent, the port a hosted match
+    // listens on and the address last joined.
+    QLineEdit* OnlineName = nullptr;
+    QSpinBox* OnlinePort = nullptr;
+    QLineEdit* OnlineAddress = nullptr;
+    QComboBox* ComboOpponent = nullptr; // who plays player 2's side of a match
     std::array<QPushButton*, ActionCount> ActionButtons{}; // BitBtn1..10 in action order
     std::array<QLabel*, ActionCount> KeyLabels{};          // P1KeyLeft .. P2KeyInstaDrop
+    // Red text while one key is bound to more than one action, empty otherwise.
+    QLabel* KeyWarning = nullptr;
+    QCheckBox* CheckVsync = nullptr;
+    QCheckBox* CheckDesktopFullScreen = nullptr;
+    QCheckBox* CheckPauseOnFocusLoss = nullptr;
+    QSlider* SliderMusicVolume = nullptr;   // 0..100
+    QSlider* SliderEffectsVolume = nullptr; // 0..100
     QPushButton* Button1 = nullptr;                        // OK
     QPushButton* Button2 = nullptr;                        // Cancel
     TKeySelectForm* KeySelectForm = nullptr;
@@ -66,6 +84,12 @@ private:
     QWidget* BuildControlsBox();
     QWidget* BuildDetailsBox();
     QWidget* BuildLanguageBox();
+    QWidget* BuildOnlineBox();
+    QWidget* BuildOptionsBox();
+    // The label of an action: its stored text, or the name of its key.
+    void ShowKey(int action);
+    // Marks keys bound to more than one action.
+    void CheckKeyClashes();
 
     void FormCreate();
     void ReadSettings();

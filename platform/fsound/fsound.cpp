@@ -26,6 +26,22 @@ bool ownAudioInit = false;
 std::vector<std::unique_ptr<FSoundSample>> samples;
 std::vector<std::unique_ptr<FSoundStream>> streams;
 FSoundStream* playing = nullptr;
+int sampleVolume = 255;
+int musicVolume = 255;
+bool muted = false;
+
+int Clamped(int volume) { return volume < 0 ? 0 : (volume > 255 ? 255 : volume); }
+
+// The library's 0..255 on the mixer's 0..128.
+int MixerVolume(int volume) { return muted ? 0 : (volume * MIX_MAX_VOLUME + 127) / 255; }
+
+void ApplyVolumes()
+{
+    if (!started)
+        return;
+    Mix_Volume(-1, MixerVolume(sampleVolume));
+    Mix_VolumeMusic(MixerVolume(musicVolume));
+}
 
 // A machine without a sound device still runs, silently.
 bool StartAudio()
@@ -102,6 +118,7 @@ __attribute__((visibility("default"))) signed char FSOUND_Init(int mixRate, int 
     }
     Mix_AllocateChannels(std::max(1, maxChannels));
     started = true;
+    ApplyVolumes();
     return 1;
 }
 
@@ -199,6 +216,48 @@ __attribute__((visibility("default"))) void FSOUND_Close(void)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     ownAudioInit = false;
     started = false;
+    sampleVolume = musicVolume = 255;
+    muted = false;
+}
+
+__attribute__((visibility("default"))) signed char FSOUND_SetSFXMasterVolume(int volume)
+{
+    sampleVolume = Clamped(volume);
+    ApplyVolumes();
+    return 1;
+}
+
+__attribute__((visibility("default"))) int FSOUND_GetSFXMasterVolume(void) { return sampleVolume; }
+
+__attribute__((visibility("default"))) signed char FSOUND_SetMusicVolume(int volume)
+{
+    musicVolume = Clamped(volume);
+    ApplyVolumes();
+    return 1;
+}
+
+__attribute__((visibility("default"))) int FSOUND_GetMusicVolume(void) { return musicVolume; }
+
+__attribute__((visibility("default"))) signed char FSOUND_SetMute(int channel, signed char mute)
+{
+    if (channel != FSOUND_ALL)
+        return 0;
+    muted = mute != 0;
+    ApplyVolumes();
+    return 1;
+}
+
+__attribute__((visibility("default"))) signed char FSOUND_GetMute(int channel)
+{
+    return channel == FSOUND_ALL && muted ? 1 : 0;
+}
+
+__attribute__((visibility("default"))) void FSOUND_GetMixerVolumes(int* samples, int* music)
+{
+    if (samples)
+        *samples = started ? Mix_Volume(-1, -1) : 0;
+    if (music)
+        *music = started ? Mix_VolumeMusic(-1) : 0;
 }
 
 __attribute__((visibility("default"))) int FSOUND_GetChannelsPlaying(void)

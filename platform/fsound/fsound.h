@@ -14,6 +14,7 @@ typedef struct FSoundStream FSoundStream;
 #define FSOUND_FREE (-1)      /* any free index or channel */
 #define FSOUND_LOOP_OFF 1
 #define FSOUND_LOOP_NORMAL 2
+#define FSOUND_ALL (-3)       /* every channel, the music included */
 
 /* Opens the output (44100 Hz, 32 channels in the game). Without an audio
    device the output runs on SDL's dummy driver. Nonzero when started. */
@@ -33,6 +34,20 @@ signed char FSOUND_Stream_Stop(FSoundStream* stream);   /* null is allowed */
 signed char FSOUND_Stream_Close(FSoundStream* stream);  /* null is allowed */
 /* Stops everything, frees every sample and stream, closes the output. */
 void FSOUND_Close(void);
+
+/* Volumes 0..255 of all samples and of the music; they hold for whatever
+   plays later too, and may be set before FSOUND_Init. */
+signed char FSOUND_SetSFXMasterVolume(int volume);
+int FSOUND_GetSFXMasterVolume(void);
+signed char FSOUND_SetMusicVolume(int volume);
+int FSOUND_GetMusicVolume(void);
+/* FSOUND_ALL silences (nonzero) or restores everything, keeping the volumes. */
+signed char FSOUND_SetMute(int channel, signed char mute);
+signed char FSOUND_GetMute(int channel);
+
+/* What the mixer plays at now, 0..128 each: the samples' and the music's
+   volume after muting. */
+void FSOUND_GetMixerVolumes(int* samples, int* music);
 
 /* Channels playing a sample, plus one while the music plays. */
 int FSOUND_GetChannelsPlaying(void);

@@ -143,7 +143,12 @@ const char* const kLanguagePictures[] = {"loading", "continue", "ngame", "storym
     "choosescenario", "difficulty", "startlevel", "startgame", "back", "easy", "middle", "hard", "number_0",
     "number_1", "number_2", "number_3", "number_4", "number_5", "caption_freeplay", "caption_splitscreen", "levelup",
     "gameover", "entername", "nohiscore", "pause", "playerwin", "hiscoretitle", "hiscore_title1", "hiscore_title2",
-    "storyend_caption", "storyend_entry", "storyend_noentry"};
+    "storyend_caption", "storyend_entry", "storyend_noentry", "player2", "opponent_person", "opponent_easy",
+    "opponent_normal", "opponent_hard", "screenshotsaved", "screenshotfailed", "replays", "replaytitle", "replay_none",
+    "replay_keys", "replay_single", "replay_story", "replay_twoplayer", "replay_computer", "replay_watching",
+    "online_host", "online_join", "caption_online", "online_address", "online_waiting", "online_connecting",
+    "online_cancel", "online_lost", "online_mismatch", "online_busy", "online_noanswer", "online_left",
+    "online_portinuse", "online_badaddress", "online_leave", "online_win", "online_lose"};
 
 bool HasInk(const Image& image, int firstRow, int endRow)
 {
@@ -311,7 +316,7 @@ TEST(BakeTest, StoryLevelsRiseThroughEveryLook)
 }
 
 // The build's tree and a fresh one are the same byte for byte, apart from the
-// high score files a player may have written since.
+// high score files a player may have written since and the recorded games.
 TEST(BakeTest, SameTreeOnEveryRun)
 {
     const fs::path built = DWORP_BUILT_DATA;
@@ -321,7 +326,7 @@ TEST(BakeTest, SameTreeOnEveryRun)
         if (e.is_regular_file())
             fresh.insert(fs::relative(e.path(), BakedTree::dir).string());
     for (const auto& e : fs::recursive_directory_iterator(built))
-        if (e.is_regular_file())
+        if (e.is_regular_file() && fs::relative(e.path(), built).begin()->string() != "replays")
             old.insert(fs::relative(e.path(), built).string());
     EXPECT_EQ(fresh, old);
     for (const std::string& file : fresh) {

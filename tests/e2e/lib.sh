@@ -4,8 +4,10 @@
 set -euo pipefail
 
 # Re-run the calling script under its own X server when none is given.
+# -noreset: otherwise the server resets whenever its last client leaves, and
+# a game started in that moment finds no display.
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
 fi
 
 export DWORP_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy

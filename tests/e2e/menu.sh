@@ -27,6 +27,17 @@ changed() {
   awk -v n="${n%% *}" 'BEGIN { exit !(n > 300) }'
 }
 press() { xdotool key --clearmodifiers "$@"; }
+# shot_after NAME BEFORE: the window's picture once it differs from BEFORE,
+# or after ten seconds; a loaded machine may take a while to draw.
+shot_after() {
+  shot "$1"
+  for _ in $(seq 1 30); do
+    changed "$2" "$1" && return 0
+    sleep 0.3
+    import -window "$win" "$scratch/$1.png"
+  done
+  return 0
+}
 
 (cd "$game" && exec ./dworpatron) &
 pid=$!
@@ -37,21 +48,21 @@ check "loading finishes" wait_log "Startup finished"
 shot main
 check "the main menu is drawn" not_black main
 press Down
-shot main_down
+shot_after main_down main
 check "Down moves the mark" changed main main_down
 press Up Return
-shot newgame
+shot_after newgame main
 check "the new-game page is drawn" not_black newgame
 check "Enter opens the new-game page" changed main newgame
 press Right
-shot newgame_scenario
+shot_after newgame_scenario newgame
 check "Right on the scenario row shows another scenario" changed newgame newgame_scenario
 press Down Down Down Return
-shot playing
+shot_after playing newgame_scenario
 check "the game is drawn" not_black playing
 check "Start Game leaves the menu" changed newgame_scenario playing
 press Escape
-shot paused_menu
+shot_after paused_menu playing
 check "Escape brings the menu back" changed playing paused_menu
 check "the game still runs" kill -0 "$pid"
 

@@ -1,5 +1,7 @@
 # A single-player game started from the menu with the keyboard: the falling
-# pair moves down the well while the scenery stands still.
+# pair moves down the well while the scenery stands still. The menu, while
+# nothing on it changes, draws nothing and sleeps; the game's frames come no
+# faster than the display shows them (Xvfb tells no refresh rate: 60 Hz).
 source "$(dirname "$0")/lib.sh"
 
 game="$scratch/game"
@@ -23,6 +25,13 @@ differing() {
   compare -metric AE -fuzz 8% "$1[$3]" "$2[$3]" null: 2>&1 | sed 's/ .*//' || true
 }
 
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+check "the idle menu draws no frames" wait_caption "$id" '^0fps$'
+t0=$(ticks)
+sleep 2
+t1=$(ticks)
+check "the idle menu sleeps ($((t1 - t0)) processor ticks in 2 s)" test $((t1 - t0)) -lt 20
+
 shot "$scratch/menu.png"
 # Main menu: "new game"; new-game page: down to "start game".
 press Return Down Down Down Return
@@ -30,6 +39,8 @@ sleep 1.5
 shot "$scratch/play1.png"
 sleep 1.5
 shot "$scratch/play2.png"
+fps=$(xdotool getwindowname "$id" | sed 's/fps$//')
+check "frames come at most 60 a second (caption ${fps}fps)" test "$fps" -le 62
 
 well="240x540+280+0"
 left="100x600+0+0"

@@ -62,13 +62,15 @@ PY
 }
 
 # wait_log TEXT: waits until the log holds TEXT.
-wait_log() {
+# wait_in FILE TEXT: waits until the file holds the text.
+wait_in() {
   for _ in $(seq 1 300); do
-    grep -qF -- "$1" "$log" 2>/dev/null && return 0
+    grep -qF -- "$2" "$1" 2>/dev/null && return 0
     sleep 0.1
   done
   return 1
 }
+wait_log() { wait_in "$log" "$1"; }
 
 same_bytes() { cmp -s "$1" "$2"; }
 
@@ -106,10 +108,10 @@ check "story scores saved at close" same_bytes "$game/data/storyscore.dat" "$scr
 # "-resetscore" in second place or in another case changes nothing.
 score_file "$game/data/hiscore.dat" 0 keep
 cp "$game/data/hiscore.dat" "$scratch/kept.dat"
-"$game/dworpatron" -x -resetscore 2>/dev/null &
+"$game/dworpatron" -RESETSCORE -resetscore 2>/dev/null &
 pid=$!
-id=$(wait_window "$pid") || { fail "window appears with -x -resetscore"; finish; }
-check "start-up finishes with -x -resetscore" wait_log "Startup finished"
+id=$(wait_window "$pid") || { fail "window appears with -RESETSCORE -resetscore"; finish; }
+check "start-up finishes with -RESETSCORE -resetscore" wait_log "Startup finished"
 check "second-place option keeps the list" same_bytes "$game/data/hiscore.dat" "$scratch/kept.dat"
 close_window "$id" "$pid"
 

@@ -40,6 +40,8 @@ protected:
         ASSERT_NE(library, nullptr);
         channelsPlaying = reinterpret_cast<int (*)()>(dlsym(library, "FSOUND_GetChannelsPlaying"));
         ASSERT_NE(channelsPlaying, nullptr);
+        mixerVolumes = reinterpret_cast<void (*)(int*, int*)>(dlsym(library, "FSOUND_GetMixerVolumes"));
+        ASSERT_NE(mixerVolumes, nullptr);
         WriteFile(dir.Path() / "drop.wav", Wav(5));
         WriteFile(dir.Path() / "Shrink.x.WAV", Wav(5));
         WriteFile(dir.Path() / "broken.wav", "not a sound");
@@ -55,6 +57,15 @@ protected:
     std::string previousName;
     void* library = nullptr;
     int (*channelsPlaying)() = nullptr;
+    void (*mixerVolumes)(int*, int*) = nullptr;
+
+    // The mixer's volumes now, 0..128: samples, then music.
+    std::pair<int, int> Mixer() const
+    {
+        int samples = -1, music = -1;
+        mixerVolumes(&samples, &music);
+        return {samples, music};
+    }
 };
 
 TEST_F(SoundSystemTest, StartsAndRecordsItsEvents)
@@ -148,6 +159,37 @@ TEST_F(SoundSystemTest, MissingLibraryDisablesTheSound)
     EXPECT_TRUE(sound.SampleNames().empty());
     ASSERT_EQ(sound.Events().size(), 1u);
     EXPECT_NE(sound.Events()[0].find("sound disabled"), std::string::npos);
+}
+
+TEST_F(SoundSystemTest, VolumesReachTheMixerAndMutingKeepsThem)
+{
+    TfmodSoundSystem sound(false);
+    EXPECT_EQ(Mixer(), std::make_pair(128, 128)) << "full volume until set";
+    sound.SetVolumes(100, 50); // music, effects
+    EXPECT_EQ(Mixer(), std::make_pair(32, 128)) << "half on the square curve is a quarter of the amplitude";
+    sound.OpenStream(dir.File("drop.wav"));
+    sound.PlayStream();
+    sound.LoadSample(dir.File("drop.wav"), "drop");
+    sound.PlaySample("drop", false);
+    EXPECT_EQ(Mixer(), std::make_pair(32, 128)) << "what starts later plays at the set volume";
+    sound.SetMuted(true);
+    EXPECT_TRUE(sound.Muted());
+    EXPECT_EQ(Mixer(), std::make_pair(0, 0));
+    sound.SetVolumes(0, 100);
+    EXPECT_EQ(Mixer(), std::make_pair(0, 0)) << "still muted";
+    sound.SetMuted(false);
+    EXPECT_EQ(Mixer(), std::make_pair(128, 0));
+}
+
+TEST(SoundVolume, SquareCurveFromSilenceToFull)
+{
+    const std::pair<int, int> table[] = {{-5, 0}, {0, 0}, {10, 3}, {50, 64}, {80, 163}, {100, 255}, {140, 255}};
+    for (const auto& [percent, volume] : table)
+        EXPECT_EQ(LibraryVolume(percent), volume) << percent << "%";
+    for (int p = 1; p <= 100; ++p) {
+        EXPECT_GE(LibraryVolume(p), LibraryVolume(p - 1)) << "never quieter for a higher setting";
+        EXPECT_GT(LibraryVolume(p), 0) << "only 0 is silence";
+    }
 }
 
 TEST_F(SoundSystemTest, MissingCallNamesTheLibraryFile)

@@ -8,6 +8,7 @@
 #include "ScenarioSet.h"
 #include "Services.h"
 #include "SoundSystem.h"
+#include "opponent/Opponents.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ protected:
     void SetUp() override
     {
         ResetGameGlobals();
+        Opponents::Clear();
         DestroyServices();
         CreateServices();
         Rng::SetSeed(1);
@@ -34,6 +36,7 @@ protected:
 
     void TearDown() override
     {
+        Opponents::Clear();
         Game = nullptr;
         game.reset();
         DestroyServices();

@@ -174,11 +174,11 @@ TEST_F(PlaygroundTest, NameEnteredGoesIntoTheHighScores)
 {
     game->FScore[0] = 1500;
     EnteringName = true;
-    for (char ch : std::string("Ada"))
+    for (char ch : std::string(" Ada "))
         game->KeyPress(static_cast<uint8_t>(ch));
     game->KeyDown(13);
     EXPECT_EQ(HighScores->HighlightIndex, 5); // after 1900 .. 1500, the equal score first
-    EXPECT_EQ(HighScores->EntryNames[5], "Ada");
+    EXPECT_EQ(HighScores->EntryNames[5], "Ada") << "stored without its blanks";
     EXPECT_EQ(HighScores->EntryScores[5], 1500);
     EXPECT_EQ(Menu->FScreen, 2);
     EXPECT_TRUE(Menu->FVisible);

@@ -1,5 +1,6 @@
 #include "Error.h"
 #include "IniFile.h"
+#include "Player2Choices.h"
 #include "Settings.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +23,14 @@ TEST(SettingsTest, MissingFileGivesTheGameDefaults)
     EXPECT_EQ(s.Language, "english");
     EXPECT_EQ(s.DetailSP, "high");
     EXPECT_EQ(s.DetailMP, "high");
+    EXPECT_TRUE(s.FastDraw);
 }
 
 TEST(SettingsTest, ReadsEveryKey)
 {
     const GameSettings s = ReadGameSettings(IniFile::FromText(
         "[DISPLAY]\r\nwidth=640\r\nheight=0x1E0\r\nbpp=16\r\nfreq=75\r\nfullscreen=2\r\ndworpdetail_sp=2\r\n"
-        "dworpdetail_mp=1\r\n[audio]\r\nmusic=1\r\n[player1]\r\nkeyleft=65\r\nkeyleftN=Key : \"A\"\r\n"
+        "dworpdetail_mp=1\r\nfastdraw=0\r\n[audio]\r\nmusic=1\r\n[player1]\r\nkeyleft=65\r\nkeyleftN=Key : \"A\"\r\n"
         "[player2]\r\nkeyinstadrop=32\r\n[game]\r\nlanguage=Deutsch"));
     EXPECT_EQ(s.Width, 640);
     EXPECT_EQ(s.Height, 480);
@@ -42,17 +44,20 @@ TEST(SettingsTest, ReadsEveryKey)
     EXPECT_EQ(s.Language, "Deutsch");
     EXPECT_EQ(s.DetailSP, "low");
     EXPECT_EQ(s.DetailMP, "low");
+    EXPECT_FALSE(s.FastDraw);
 }
 
 TEST(SettingsTest, GarbageValuesFallBackToDefaults)
 {
     const GameSettings s = ReadGameSettings(IniFile::FromText(
-        "[display]\nwidth=wide\nheight=99999999999\nbpp=\nfullscreen=yes\ndworpdetail_sp=low\n[player1]\nkeyleft=3.5\n"));
+        "[display]\nwidth=wide\nheight=99999999999\nbpp=\nfullscreen=yes\ndworpdetail_sp=low\nfastdraw=no\n"
+        "[player1]\nkeyleft=3.5\n"));
     EXPECT_EQ(s.Width, 800);
     EXPECT_EQ(s.Height, 600);
     EXPECT_EQ(s.Bpp, 32);
     EXPECT_FALSE(s.FullScreen);
     EXPECT_EQ(s.DetailSP, "high");
+    EXPECT_TRUE(s.FastDraw);
     EXPECT_EQ(s.Keys[0].Left, 37);
 }
 
@@ -124,5 +129,64 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DisplaySizeTest,
         SizeCase{"HugeDisplayStillCapped", 800, 20000, 40000, 40000,
             "Range check error: dworp.ini [display] height=20000 is outside 0..16384"}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+struct OpponentCase {
+    const char* text;
+    int choice; // index into Player2Choices()
+};
+
+class OpponentSettingTest : public testing::TestWithParam<OpponentCase> {};
+
+TEST_P(OpponentSettingTest, NamesWhoPlaysPlayerTwoAndAnythingElseIsAPerson)
+{
+    const GameSettings s = ReadGameSettings(IniFile::FromText(GetParam().text));
+    EXPECT_EQ(s.Player2, GetParam().choice);
+    ASSERT_LT(static_cast<size_t>(s.Player2), Player2Choices().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, OpponentSettingTest,
+    testing::Values(OpponentCase{"", 0}, OpponentCase{"[player2]\nopponent=person\n", 0},
+        OpponentCase{"[player2]\nopponent=easy\n", 1}, OpponentCase{"[player2]\nopponent=normal\n", 2},
+        OpponentCase{"[Player2]\nOpponent=HARD\n", 3}, OpponentCase{"[player2]\nopponent=robot\n", 0},
+        OpponentCase{"[player2]\nopponent=\n", 0}, OpponentCase{"[player1]\nopponent=hard\n", 0},
+        OpponentCase{"[player2]\nopponent=3\n", 0}));
+
+} // namespace
+
+namespace {
+
+// The settings the desktop version added: their defaults, their values,
+// and volumes held to 0..100.
+struct DesktopCase {
+    const char* name;
+    const char* text;
+    bool vsync, desktopFullScreen, pauseOnFocusLoss;
+    int music, effects;
+};
+
+void PrintTo(const DesktopCase& c, std::ostream* out) { *out << c.name; }
+
+class DesktopSettings : public testing::TestWithParam<DesktopCase> {};
+
+TEST_P(DesktopSettings, ReadAsTheGameUsesThem)
+{
+    const DesktopCase& c = GetParam();
+    const GameSettings s = ReadGameSettings(IniFile::FromText(c.text));
+    EXPECT_EQ(s.Vsync, c.vsync);
+    EXPECT_EQ(s.DesktopFullScreen, c.desktopFullScreen);
+    EXPECT_EQ(s.PauseOnFocusLoss, c.pauseOnFocusLoss);
+    EXPECT_EQ(s.MusicVolume, c.music);
+    EXPECT_EQ(s.EffectsVolume, c.effects);
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsTest, DesktopSettings,
+    testing::Values(DesktopCase{"Defaults", "", true, false, true, 80, 80},
+        DesktopCase{"AllSet", "[display]\nvsync=0\ndesktopfullscreen=1\n[audio]\nmusicvolume=35\neffectsvolume=0\n"
+                              "[game]\npauseonfocusloss=0\n",
+            false, true, false, 35, 0},
+        DesktopCase{"VolumesHeldToTheRange", "[audio]\nmusicvolume=250\neffectsvolume=-4\n", true, false, true, 100, 0},
+        DesktopCase{"GarbageKeepsDefaults", "[audio]\nmusicvolume=loud\n[display]\nvsync=on\n", true, false, true, 80,
+            80}),
+    [](const testing::TestParamInfo<DesktopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

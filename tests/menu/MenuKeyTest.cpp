@@ -1,7 +1,10 @@
 #include "GameFixture.h"
 
 #include "Application.h"
+#include "Player2Choices.h"
 #include "VirtualKeys.h"
+#include "opponent/Opponent.h"
+#include "opponent/Opponents.h"
 
 #include <fstream>
 
@@ -169,9 +172,10 @@ TEST_F(MenuKeyTest, StartGameStartsTheChosenGameAndHidesTheMenu)
 {
     TDworpScenarioSet& second = AddSet("b.ini");
     game->FStory.Active = true;
-    // Page 1 for two players, the second scenario, middle difficulty, start level 3.
+    // Page 1 for two players, the second scenario, middle difficulty, start
+    // level 3, past the "Player 2" row (a person) to "Start Game".
     Keys({Vk::Down, Vk::Down, Vk::Return, Vk::Right, Vk::Down, Vk::Right, Vk::Down, Vk::Right, Vk::Right, Vk::Right,
-        Vk::Down, Vk::Return});
+        Vk::Down, Vk::Down, Vk::Return});
     EXPECT_TRUE(game->FScenarioSets[0]->Calls.empty());
     EXPECT_EQ(second.Calls, std::vector<std::string>{"Generate 1"});
     EXPECT_FALSE(Menu->FVisible);
@@ -183,6 +187,122 @@ TEST_F(MenuKeyTest, StartGameStartsTheChosenGameAndHidesTheMenu)
     EXPECT_EQ(Row(0, 10), "......");
     EXPECT_EQ(Row(0, 11), "KKKKKK");
     EXPECT_EQ(Row(1, 13), "KKKKKK");
+    EXPECT_FALSE(game->FComputerPlays[1]) << "a match between two people";
+}
+
+struct RowMoveCase {
+    const char* name;
+    bool twoPlayer;
+    int8_t from;
+    uint16_t key;
+    int8_t to;
+};
+
+class NewGameRowMoveTest : public MenuKeyTest, public testing::WithParamInterface<RowMoveCase> {};
+
+TEST_P(NewGameRowMoveTest, AMatchHasThePlayer2RowAboveStartGame)
+{
+    TwoPlayer = GetParam().twoPlayer;
+    Menu->FScreen = 1;
+    Menu->FNewGameItem = GetParam().from;
+    Keys({GetParam().key});
+    EXPECT_EQ(Menu->FNewGameItem, GetParam().to);
+}
+
+constexpr int8_t Player2 = TDworpMenu::Player2Row;
+const RowMoveCase RowMoves[] = {
+    {"SinglePlayerStartLevelDownIsStartGame", false, 2, Vk::Down, 3},
+    {"SinglePlayerStartGameUpIsStartLevel", false, 3, Vk::Up, 2},
+    {"MatchStartLevelDownIsPlayer2", true, 2, Vk::Down, Player2},
+    {"MatchPlayer2DownIsStartGame", true, Player2, Vk::Down, 3},
+    {"MatchStartGameUpIsPlayer2", true, 3, Vk::Up, Player2},
+    {"MatchPlayer2UpIsStartLevel", true, Player2, Vk::Up, 2},
+    {"MatchBackDownWrapsToTheScenario", true, 4, Vk::Down, 0},
+    {"MatchScenarioUpWrapsToBack", true, 0, Vk::Up, 4},
+};
+INSTANTIATE_TEST_SUITE_P(Menu, NewGameRowMoveTest, testing::ValuesIn(RowMoves),
+    [](const testing::TestParamInfo<RowMoveCase>& info) { return std::string(info.param.name); });
+
+struct Player2ValueCase {
+    const char* name;
+    uint16_t key;
+    int presses;
+    int8_t expected;
+};
+
+class Player2ValueTest : public MenuKeyTest, public testing::WithParamInterface<Player2ValueCase> {};
+
+TEST_P(Player2ValueTest, CyclesLikeTheDifficulty)
+{
+    TwoPlayer = true;
+    Menu->FScreen = 1;
+    Menu->FNewGameItem = Player2;
+    for (int i = 0; i < GetParam().presses; ++i)
+        Keys({GetParam().key});
+    EXPECT_EQ(Menu->FPlayer2, GetParam().expected);
+    EXPECT_EQ(Menu->FScreen, 1);
+    EXPECT_EQ(Menu->FDifficulty, 0) << "no other row's value changes";
+}
+
+const Player2ValueCase Player2Values[] = {
+    {"RightIsComputerEasy", Vk::Right, 1, 1},
+    {"ThreeRightsIsComputerHard", Vk::Right, 3, 3},
+    {"RightPastHardIsOnlineHost", Vk::Right, 4, 4},
+    {"RightPastOnlineJoinIsAPersonAgain", Vk::Right, 6, 0},
+    {"LeftFromAPersonIsOnlineJoin", Vk::Left, 1, 5},
+    {"EnterStepsOn", Vk::Return, 2, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Menu, Player2ValueTest, testing::ValuesIn(Player2Values),
+    [](const testing::TestParamInfo<Player2ValueCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MenuKeyTest, StartingAMatchSeatsTheChosenPlayer2)
+{
+    TwoPlayer = true;
+    Menu->FScreen = 1;
+    Menu->FNewGameItem = 3;
+    const Player2Control expected[] = {Player2Control::Person, Player2Control::ComputerEasy,
+        Player2Control::ComputerNormal, Player2Control::ComputerHard};
+    for (int8_t choice = 0; choice < 4; ++choice) {
+        ASSERT_EQ(Player2Choices()[static_cast<size_t>(choice)].Control, expected[choice]);
+        Menu->FPlayer2 = choice;
+        Menu->FVisible = true;
+        Keys({Vk::Return});
+        EXPECT_FALSE(Menu->FVisible);
+        EXPECT_EQ(game->FComputerPlays[1], choice > 0);
+        const TOpponent* seated = Opponents::At(1);
+        ASSERT_EQ(seated != nullptr, choice > 0);
+        if (seated) {
+            EXPECT_EQ(seated->Level(), *StrengthFor(expected[choice]));
+        }
+        EXPECT_EQ(Opponents::At(0), nullptr) << "player 1 stays the keyboard's";
+    }
+    // A single-player game gives player 2's keys back.
+    TwoPlayer = false;
+    Menu->FPlayer2 = 3;
+    Menu->FVisible = true;
+    Keys({Vk::Return});
+    EXPECT_FALSE(game->FComputerPlays[1]);
+    EXPECT_EQ(Opponents::At(1), nullptr);
+}
+
+TEST_F(MenuKeyTest, TheSettingIsThePlayer2RowsFirstValue)
+{
+    GameSettings settings;
+    settings.Player2 = 2;
+    game->ApplySettings(settings);
+    EXPECT_EQ(Menu->FPlayer2, 2);
+    EXPECT_EQ(game->FPlayer2Setting, 2);
+}
+
+TEST_F(MenuKeyTest, LeavingFromThePlayer2RowComesBackToStartGame)
+{
+    TwoPlayer = true;
+    Menu->FScreen = 1;
+    Menu->FNewGameItem = Player2;
+    Keys({Vk::Escape, Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 1);
+    EXPECT_FALSE(TwoPlayer) << "the single-player page";
+    EXPECT_EQ(Menu->FNewGameItem, 3);
 }
 
 TEST_F(MenuKeyTest, BackAndEscapeReturnToTheMainMenu)
@@ -231,8 +351,62 @@ TEST_F(MenuKeyTest, KeyEOpensTheStoryEndPageWhichOnlyEnterLeaves)
     EXPECT_EQ(Menu->FScreen, 3);
 }
 
+TEST_F(MenuKeyTest, KeyEDoesNothingWhileAGameIsInProgress)
+{
+    GameInProgress = true;
+    Keys({Vk::Char('E'), Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 1) << "Enter acted on the main menu's row";
+    EXPECT_TRUE(GameInProgress);
+}
+
+// Enter on the page after a finished run: not while the drop key is still
+// hammered, not with an empty name when the run made the list.
+TEST_F(MenuKeyTest, StoryEndWaitsForADeliberateEnterAndAName)
+{
+    StoryScores->Order = 1;
+    StoryScores->SetDefaults();
+    GameInProgress = true;
+    game->FStory.Score = 60000.0f;
+    Menu->FScreen = 3;
+    Menu->FStoryFinished = true;
+    Menu->FStoryEntryQualifies = true;
+    NameText = "  ";
+    game->FEndTime = 74.0f;
+    Keys({Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 3) << "too early";
+    game->FEndTime = 75.0f;
+    Menu->HandleKey(Vk::Return, true);
+    EXPECT_EQ(Menu->FScreen, 3) << "a repeated Enter";
+    Keys({Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 3) << "a blank name";
+    NameText = " Ann ";
+    Keys({Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 2);
+    EXPECT_EQ(StoryScores->EntryNames[0], "Ann");
+}
+
+// Escape from play puts the cursor on "continue"; a cursor left there after
+// the game ended goes back to the first listed row.
+TEST_F(MenuKeyTest, ShowKeepsTheCursorOnAListedRow)
+{
+    GameInProgress = true;
+    Menu->FVisible = false;
+    Menu->FMainItem = 3;
+    Menu->Show(0, true);
+    EXPECT_EQ(Menu->FMainItem, 0);
+    Keys({Vk::Return});
+    EXPECT_FALSE(Menu->FVisible) << "Escape, Enter continues the game";
+
+    GameInProgress = false;
+    Menu->Show(2);
+    EXPECT_EQ(Menu->FMainItem, 1);
+    Keys({Vk::Escape, Vk::Return});
+    EXPECT_EQ(Menu->FScreen, 1) << "Enter starts a new game rather than the finished one";
+}
+
 struct StoryEndCase {
     const char* name;
+    bool finished;       // a run ended here (not the "E" key)
     bool qualifies;      // as the end of the run decided
     float score;
     int32_t stored;      // the rounded score
@@ -251,11 +425,13 @@ TEST_P(StoryEndTest, EnterInsertsTheRoundedTimeAndShowsTheHighScores)
     NameText = "Ann";
     game->FStory.Score = GetParam().score;
     Menu->FStoryEntryQualifies = GetParam().qualifies;
+    Menu->FStoryFinished = GetParam().finished;
     Menu->FScreen = 3;
+    game->FEndTime = 100.0f;
     Keys({Vk::Return});
     EXPECT_EQ(Menu->FScreen, 2);
     EXPECT_TRUE(Menu->FVisible);
-    EXPECT_FALSE(GameInProgress);
+    EXPECT_EQ(GameInProgress, !GetParam().finished) << "only a finished run ends the game in progress";
     EXPECT_FALSE(EnteringName);
     EXPECT_EQ(StoryScores->HighlightIndex, GetParam().highlight);
     EXPECT_FALSE(Menu->FStoryEntryQualifies) << "the next visit offers no entry of its own";
@@ -268,11 +444,11 @@ TEST_P(StoryEndTest, EnterInsertsTheRoundedTimeAndShowsTheHighScores)
 }
 
 const StoryEndCase StoryEnds[] = {
-    {"HalfRoundsDownToEven", true, 60000.5f, 60000, 0},
-    {"HalfRoundsUpToEven", true, 60001.5f, 60002, 0},
-    {"FractionRoundsToNearest", true, 70000.75f, 70001, 0},
-    {"SlowRunDoesNotRank", false, 2000000.0f, 0, -1},
-    {"PageOpenedWithoutARunEntersNothing", false, 0.0f, 0, -1},
+    {"HalfRoundsDownToEven", true, true, 60000.5f, 60000, 0},
+    {"HalfRoundsUpToEven", true, true, 60001.5f, 60002, 0},
+    {"FractionRoundsToNearest", true, true, 70000.75f, 70001, 0},
+    {"SlowRunDoesNotRank", true, false, 2000000.0f, 0, -1},
+    {"PageOpenedWithoutARunEntersNothing", false, false, 0.0f, 0, -1},
 };
 INSTANTIATE_TEST_SUITE_P(Menu, StoryEndTest, testing::ValuesIn(StoryEnds),
     [](const testing::TestParamInfo<StoryEndCase>& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include "GLTestContext.h"
 #include "HighScores.h"
 #include "Menu.h"
+#include "PackageUnit.h"
 #include "ScenarioSet.h"
 #include "Services.h"
 #include "glFont.h"
@@ -251,6 +252,46 @@ TEST_F(MenuWindowTest, NewGamePageShowsPreviewAndChoices)
     TwoPlayer = true;
     const auto two = Render();
     EXPECT_GT(Differences(level4, two, 0, 0, 1024, 160), 100) << "the caption names the game";
+}
+
+TEST_F(MenuWindowTest, MatchPageShowsThePlayer2RowInBothLanguages)
+{
+    Menu->FScreen = 1;
+    const auto single = Render();
+    TwoPlayer = true;
+    const auto person = Render();
+    EXPECT_GT(Differences(single, person, 100, 580, 380, 620), 300) << "the row's name";
+    EXPECT_GT(Differences(single, person, 380, 580, 740, 620), 100) << "its value";
+    // The row's pictures reach 32 units above and below its centre line.
+    EXPECT_EQ(Differences(single, person, 0, 430, 1024, 568), 0) << "the rows above stay";
+    EXPECT_EQ(Differences(single, person, 0, 632, 1024, 768), 0) << "the rows below stay";
+
+    Menu->FPlayer2 = 3;
+    const auto hard = Render();
+    EXPECT_GT(Differences(person, hard, 380, 580, 740, 620), 200);
+    EXPECT_EQ(Differences(person, hard, 0, 0, 1024, 568) + Differences(person, hard, 0, 632, 1024, 768) +
+            Differences(person, hard, 0, 568, 340, 632),
+        0)
+        << "only the value changes";
+
+    Menu->FNewGameItem = TDworpMenu::Player2Row;
+    const Rgb plain = Pixel(1000, 588);
+    Render();
+    EXPECT_GT(Pixel(1000, 588).Sum() - plain.Sum(), 3 * 20) << "the row is marked";
+
+    // The same page with the German pictures, which come in a package.
+    TTextureManager german;
+    german.AddTexturesFromDir("data\\textures", "*.*", false, "");
+    TPackage package;
+    package.LoadFromFile("data\\Deutsch.dat");
+    german.AddTexturesFromPackage(package, "", "");
+    TextureManager = &german;
+    Menu->FNewGameItem = 0;
+    const auto deutsch = Render();
+    TextureManager = textures.get();
+    EXPECT_GT(Differences(hard, deutsch, 100, 580, 380, 620), 100) << "\"Spieler 2\"";
+    EXPECT_GT(Differences(hard, deutsch, 380, 580, 740, 620), 100) << "\"Computer (schwer)\"";
+    EXPECT_FALSE(IsMagenta(Pixel(242, 600)));
 }
 
 TEST_F(MenuWindowTest, HighScorePageMarksTheNewEntryInEachList)

@@ -1,5 +1,6 @@
 // The wells drawn into an offscreen picture of the game's default window
-// size, checked where the camera puts each cell.
+// size, checked where the camera puts each cell. Every model is drawn in
+// full here; FastDrawingTest holds the fast path to these pictures.
 #include "SceneSetup.h"
 
 #include "game/GameFixture.h"
@@ -63,6 +64,7 @@ protected:
         game->FFrameTime = 0.0f;
         GameOver = true; // no falling pair unless a test asks for one
         DetailSP = "high";
+        FastDraw = false;
         picture = std::make_unique<PlayScene::TOffscreen>(Width, Height);
         SetStartUpGLState();
     }
@@ -244,12 +246,14 @@ TEST_F(PlaygroundDrawing, TwoPlayerViewportsFor800x600)
     EXPECT_GT(WhitePixels(*picture, 340, 440, 440, 470), 50);
 }
 
-// Drawing a frame changes the game exactly as the frame's rules without
-// drawing do: the same cells blink and vanish, the banner fades alike, and
-// the random generator is left at the same point.
+// Drawing a frame, in full or fast, changes the game exactly as the
+// frame's rules without drawing do: the same cells blink and vanish, the
+// banner fades alike, and the random generator is left at the same point.
 TEST_F(PlaygroundDrawing, DrawnFrameAdvancesAsTheHeadlessOne)
 {
-    for (const bool twoPlayer : {false, true}) {
+    for (const int way : {0, 1, 2, 3}) {
+        const bool twoPlayer = way / 2 == 1, fast = way % 2 == 1;
+        FastDraw = fast;
         TwoPlayer = twoPlayer;
         GameOver = false;
         Field(0, {"RG.BBY", "RRGGBY"});
@@ -291,7 +295,7 @@ TEST_F(PlaygroundDrawing, DrawnFrameAdvancesAsTheHeadlessOne)
             return state.str();
         };
         const std::string drawn = run(true);
-        EXPECT_EQ(drawn, run(false)) << (twoPlayer ? "two players" : "one player");
+        EXPECT_EQ(drawn, run(false)) << (twoPlayer ? "two players" : "one player") << (fast ? ", fast" : "");
     }
 }
 

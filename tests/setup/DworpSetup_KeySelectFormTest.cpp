@@ -103,7 +103,7 @@ TEST_F(KeySelectFormTest, KeysAfterTheDialogClosedChangeNothing)
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_EQ(form.KeyCodes, codes);
     EXPECT_EQ(form.KeyLabels[0]->text(), "Key : \"J\"");
-    EXPECT_EQ(form.KeyLabels[1]->text(), "");
+    EXPECT_EQ(form.KeyLabels[1]->text(), "Key : \"Right\"");
     EXPECT_EQ(form.KeySelectForm->CaptureTarget, nullptr);
     EXPECT_EQ(form.KeySelectForm->CaptureName, nullptr);
 }

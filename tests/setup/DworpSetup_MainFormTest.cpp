@@ -1,8 +1,14 @@
 #include "SetupFixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSlider>
+
+#include <filesystem>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 namespace {
 
@@ -16,8 +22,11 @@ TEST_F(MainFormTest, MissingFileShowsTheDefaultsAndOkWritesThemForTheGame)
     EXPECT_EQ(form.DisplayModes->currentText(), "640x480 - 32 Bit [60 Hz]");
     const std::array<uint16_t, ActionCount> defaults{37, 39, 40, 38, 13, 65, 68, 83, 87, 70};
     EXPECT_EQ(form.KeyCodes, defaults);
-    for (const QLabel* label : form.KeyLabels)
-        EXPECT_EQ(label->text(), "") << "no stored key text leaves the label empty";
+    const char* const shown[ActionCount] = {"Left", "Right", "Down", "Up", "Return", "A", "D", "S", "W", "F"};
+    for (size_t action = 0; action < ActionCount; ++action)
+        EXPECT_EQ(form.KeyLabels[action]->text(), QString("Key : \"%1\"").arg(shown[action]))
+            << "without a stored text the label names the key in use";
+    EXPECT_EQ(form.KeyWarning->text(), "") << "the default keys are all different";
     EXPECT_EQ(form.ComboDworpDetailsSP->currentText(), "High detail");
     EXPECT_EQ(form.ComboDworpDetailsTP->currentText(), "High detail");
     EXPECT_EQ(form.Language->currentText(), "English");
@@ -35,7 +44,62 @@ TEST_F(MainFormTest, MissingFileShowsTheDefaultsAndOkWritesThemForTheGame)
     EXPECT_EQ(game.Keys[1].Rotate, 87);
     EXPECT_EQ(game.Language, "English");
     EXPECT_EQ(game.DetailSP, "high");
-    EXPECT_EQ(Ini().Find("player2", "keyinstadropN"), std::optional<std::string>(""));
+    EXPECT_TRUE(form.CheckFastDraw->isChecked());
+    EXPECT_TRUE(game.FastDraw);
+    EXPECT_EQ(Ini().Find("player2", "keyinstadropN"), std::optional<std::string>(""))
+        << "the file keeps what it had: the shown name is not stored";
+    EXPECT_TRUE(game.Vsync);
+    EXPECT_FALSE(game.DesktopFullScreen);
+    EXPECT_TRUE(game.PauseOnFocusLoss);
+    EXPECT_EQ(game.MusicVolume, 80);
+    EXPECT_EQ(game.EffectsVolume, 80);
+}
+
+TEST_F(MainFormTest, OptionsAreShownAndWrittenForTheGame)
+{
+    WriteSettings("[display]\nvsync=0\ndesktopfullscreen=1\n[audio]\nmusicvolume=140\neffectsvolume=25\n"
+                  "[game]\npauseonfocusloss=0\n");
+    TMainForm& form = Open();
+    EXPECT_FALSE(form.CheckVsync->isChecked());
+    EXPECT_TRUE(form.CheckDesktopFullScreen->isChecked());
+    EXPECT_FALSE(form.CheckPauseOnFocusLoss->isChecked());
+    EXPECT_EQ(form.SliderMusicVolume->value(), 100) << "held to the range, as the game reads it";
+    EXPECT_EQ(form.SliderEffectsVolume->value(), 25);
+
+    form.CheckVsync->setChecked(true);
+    form.CheckPauseOnFocusLoss->setChecked(true);
+    form.SliderMusicVolume->setValue(0);
+    form.SliderEffectsVolume->setValue(60);
+    form.Button1->click();
+    const GameSettings game = GameView();
+    EXPECT_TRUE(game.Vsync);
+    EXPECT_TRUE(game.DesktopFullScreen);
+    EXPECT_TRUE(game.PauseOnFocusLoss);
+    EXPECT_EQ(game.MusicVolume, 0);
+    EXPECT_EQ(game.EffectsVolume, 60);
+}
+
+TEST_F(MainFormTest, AKeyOnTwoActionsIsWarnedInRedAndOkStillSaves)
+{
+    WriteSettings("[player2]\nkeyleft=37\n");
+    TMainForm& form = Open();
+    EXPECT_EQ(form.KeyWarning->text(),
+        "Warning: \"Left\" is bound to Move left (Player 1) and Move left (Player 2).");
+    EXPECT_NE(form.KeyWarning->styleSheet().indexOf("#C00000"), -1);
+    EXPECT_NE(form.KeyLabels[0]->styleSheet().indexOf("#C00000"), -1) << "both labels of the key in red";
+    EXPECT_NE(form.KeyLabels[5]->styleSheet().indexOf("#C00000"), -1);
+    EXPECT_EQ(form.KeyLabels[1]->styleSheet(), "");
+
+    // Setting player 2's key to another one clears the warning.
+    EXPECT_TRUE(WhileCapturing(5, [](TKeySelectForm& dialog) { QTest::keyClick(&dialog, Qt::Key_A); }));
+    EXPECT_EQ(form.KeyWarning->text(), "");
+    EXPECT_EQ(form.KeyLabels[0]->styleSheet(), "");
+
+    EXPECT_TRUE(WhileCapturing(9, [](TKeySelectForm& dialog) { QTest::keyClick(&dialog, Qt::Key_A); }));
+    EXPECT_NE(form.KeyWarning->text(), "");
+    form.Button1->click();
+    EXPECT_FALSE(form.isVisible()) << "the warning does not stop OK";
+    EXPECT_EQ(GameView().Keys[1].InstaDrop, 65);
 }
 
 TEST_F(MainFormTest, StoredValuesAreShownAndWrittenBackUnchanged)
@@ -172,6 +236,31 @@ TEST_P(DetailTest, SelectsTheEntryWithThatIndexOrNone)
     EXPECT_EQ(Ini().Find("display", "dworpdetail_sp"), std::optional<std::string>("0"));
 }
 
+class FastDrawTest : public testing::TestWithParam<ListValueCase>, public SetupFixture {};
+
+TEST_P(FastDrawTest, CheckBoxShowsTheStoredValueAndWritesWhatTheGameReads)
+{
+    const ListValueCase& c = GetParam();
+    WriteSettings(std::string("[display]\n") + c.stored);
+    TMainForm& form = Open();
+    EXPECT_EQ(form.CheckFastDraw->isChecked(), c.selected == 1);
+    form.Button1->click();
+    EXPECT_EQ(Ini().Find("display", "fastdraw"), std::optional<std::string>(c.written));
+    EXPECT_EQ(GameView().FastDraw, c.selected == 1);
+
+    // Unticked in the dialog, the game draws every model.
+    WriteSettings(std::string("[display]\n") + c.stored);
+    TMainForm& again = Open();
+    again.CheckFastDraw->setChecked(false);
+    again.Button1->click();
+    EXPECT_FALSE(GameView().FastDraw);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, FastDrawTest,
+    testing::Values(ListValueCase{"", 1, "1"}, ListValueCase{"fastdraw=0\n", 0, "0"},
+        ListValueCase{"fastdraw=1\n", 1, "1"}, ListValueCase{"fastdraw=7\n", 1, "1"},
+        ListValueCase{"fastdraw=off\n", 1, "1"}));
+
 INSTANTIATE_TEST_SUITE_P(Values, DetailTest,
     testing::Values(ListValueCase{"2", -1, "-1"}, ListValueCase{"1", 1, "1"}, ListValueCase{"0", 0, "0"},
         ListValueCase{"-1", -1, "-1"}, ListValueCase{"low", 0, "0"}));
@@ -204,23 +293,102 @@ TEST_F(MainFormTest, OkRewritesOnlyItsOwnKeysAndKeepsEverythingElse)
         "freq=60\r\n"
         "dworpdetail_sp=0\r\n"
         "dworpdetail_mp=0\r\n"
+        "fastdraw=1\r\n"
+        "vsync=1\r\n"
+        "desktopfullscreen=0\r\n"
         "\r\n"
         "[audio]\r\n"
         "music=1\r\n"
+        "musicvolume=80\r\n"
+        "effectsvolume=80\r\n"
         "[extra]\r\n"
         "colour=blue\r\n"
         "[game]\r\n"
         "language=English\r\n"
         "; end\r\n"
+        "pauseonfocusloss=1\r\n"
         "[player1]\r\n"
         "keyleft=37\r\nkeyleftN=\r\nkeyright=39\r\nkeyrightN=\r\nkeydrop=40\r\nkeydropN=\r\n"
         "keyrotate=38\r\nkeyrotateN=\r\nkeyinstadrop=13\r\nkeyinstadropN=\r\n"
         "[player2]\r\n"
         "keyleft=65\r\nkeyleftN=\r\nkeyright=68\r\nkeyrightN=\r\nkeydrop=83\r\nkeydropN=\r\n"
-        "keyrotate=87\r\nkeyrotateN=\r\nkeyinstadrop=70\r\nkeyinstadropN=\r\n");
+        "keyrotate=87\r\nkeyrotateN=\r\nkeyinstadrop=70\r\nkeyinstadropN=\r\n"
+        "opponent=person\r\n"
+        "[online]\r\n"
+        "name=\r\nport=7117\r\naddress=\r\n");
     EXPECT_TRUE(GameView().FullScreen);
     EXPECT_TRUE(GameView().Music);
 }
+
+struct OpponentCase {
+    const char* stored; // the [player2] line, or "" for none
+    const char* shown;
+    int chosen;         // the entry chosen before OK; -1 leaves it
+    const char* written;
+    int gameReads;      // the game's "Player 2" choice
+};
+
+void PrintTo(const OpponentCase& c, std::ostream* out) { *out << '"' << c.stored << "\" then " << c.chosen; }
+
+class OpponentTest : public testing::TestWithParam<OpponentCase>, public SetupFixture {};
+
+TEST_P(OpponentTest, ShowsTheStoredChoiceAndWritesWhatTheGameReads)
+{
+    const OpponentCase& c = GetParam();
+    WriteSettings(std::string("[player2]\n") + c.stored);
+    TMainForm& form = Open();
+    EXPECT_EQ(form.ComboOpponent->currentText(), c.shown);
+    if (c.chosen >= 0)
+        form.ComboOpponent->setCurrentIndex(c.chosen);
+    form.Button1->click();
+    EXPECT_EQ(Ini().Find("player2", "opponent"), std::optional<std::string>(c.written));
+    EXPECT_EQ(GameView().Player2, c.gameReads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, OpponentTest,
+    testing::Values(OpponentCase{"opponent=hard\n", "Computer (hard)", -1, "hard", 3},
+        OpponentCase{"opponent=Normal\n", "Computer (normal)", -1, "normal", 2},
+        OpponentCase{"", "Person", -1, "person", 0},
+        OpponentCase{"opponent=robot\n", "Person", -1, "person", 0},
+        OpponentCase{"opponent=easy\n", "Computer (easy)", 0, "person", 0},
+        OpponentCase{"", "Person", 3, "hard", 3},
+        OpponentCase{"opponent=online-host\n", "Online: host", -1, "online-host", 4},
+        OpponentCase{"", "Person", 5, "online-join", 5}));
+
+// The online match's settings as the dialog shows them and the game reads them back.
+struct OnlineCase {
+    const char* name;
+    const char* stored;
+    QString shownName, shownAddress;
+    int shownPort;
+};
+
+void PrintTo(const OnlineCase& c, std::ostream* out) { *out << c.name; }
+
+class OnlineSettingsTest : public testing::TestWithParam<OnlineCase>, public SetupFixture {};
+
+TEST_P(OnlineSettingsTest, AreShownCheckedAndReachTheGame)
+{
+    const OnlineCase& c = GetParam();
+    WriteSettings(c.stored);
+    TMainForm& form = Open();
+    EXPECT_EQ(form.OnlineName->text(), c.shownName);
+    EXPECT_EQ(form.OnlineAddress->text(), c.shownAddress);
+    EXPECT_EQ(form.OnlinePort->value(), c.shownPort);
+    form.Button1->click();
+    const GameSettings game = GameView();
+    EXPECT_EQ(game.Online.Port, c.shownPort);
+    EXPECT_EQ(game.Online.Address, c.shownAddress.toStdString());
+    // The game keeps names in Windows-1252.
+    EXPECT_EQ(QString::fromLatin1(game.Online.Name.c_str()), c.shownName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, OnlineSettingsTest,
+    testing::Values(OnlineCase{"Missing", "", "", "", 7117},
+        OnlineCase{"Stored", "[online]\nname=J\xC3\xBCrgen 2\nport=8000\naddress=pc-7.local:8000\n",
+            QString::fromUtf8("J\xC3\xBCrgen 2"), "pc-7.local:8000", 8000},
+        OnlineCase{"OutOfRange", "[online]\nname=Much too long a name\nport=70000\naddress=a/b\n", "", "", 7117}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, CancelAndClosingLeaveTheFileByteForByte)
 {
@@ -243,9 +411,18 @@ TEST_F(MainFormTest, CancelAndClosingLeaveTheFileByteForByte)
     }
 }
 
-TEST_F(MainFormTest, AFileThatCannotBeWrittenKeepsTheWindowOpen)
+TEST_F(MainFormTest, AMissingDirectoryIsMadeButAFileThatCannotBeWrittenKeepsTheWindowOpen)
 {
-    TMainForm form(Path() + "/missing-directory/dworp.ini", [] { return Modes{{640, 480, 32, 60}}; });
+    {
+        TMainForm form(Path() + ".d/dworpatron/dworp.ini", [] { return Modes{{640, 480, 32, 60}}; });
+        form.show();
+        form.Button1->click();
+        EXPECT_FALSE(form.isVisible()) << "an installed game's settings directory is made on the first save";
+        EXPECT_TRUE(std::filesystem::is_regular_file(Path() + ".d/dworpatron/dworp.ini"));
+        std::filesystem::remove_all(Path() + ".d");
+    }
+    WriteSettings("a file where a directory should be");
+    TMainForm form(Path() + "/dworpatron/dworp.ini", [] { return Modes{{640, 480, 32, 60}}; });
     form.show();
     form.Button1->click();
     EXPECT_TRUE(form.isVisible());

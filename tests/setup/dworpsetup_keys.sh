@@ -6,7 +6,7 @@
 # puts the new key into effect.
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
 fi
 unset QT_QPA_PLATFORM
 work="$(mktemp -d)"
@@ -17,7 +17,9 @@ cleanup() {
 }
 trap cleanup EXIT
 # The dialog edits the file beside its executable; a copy keeps the build's own file out of it.
+# A data directory beside it makes the copy a portable layout, as a build is.
 cp "$DWORP_BIN_DIR/dworpsetup" "$work/"
+mkdir "$work/data"
 printf '; mine\n[display]\nfullscreen=1\n[audio]\nmusic=1\n' >"$work/dworp.ini"
 
 "$work/dworpsetup" &
@@ -33,8 +35,10 @@ xdotool key Escape
 timeout 30 bash -c "while xdotool search --onlyvisible --name '^Set Key' >/dev/null; do sleep 0.1; done"
 # No window manager hands the focus back when the capture dialog goes away.
 xdotool windowfocus --sync "$win"
-# From that button on to "OK": nine action buttons, three lists.
-for _ in $(seq 13); do xdotool key Tab; done
+# From that button on to "OK": nine action buttons, the list of who plays
+# player 2, three lists, the fast-drawing box, three check boxes, two
+# sliders, the online name, port and address.
+for _ in $(seq 23); do xdotool key Tab; done
 xdotool key space
 if ! timeout 30 tail --pid="$pid" -f /dev/null; then
   echo "the dialog did not close on OK"
@@ -46,7 +50,7 @@ cat "$work/dworp.ini"
 fail=0
 # Xvfb offers its screen size at depth 24, which the game asks for as 32 bits.
 size="$(xdpyinfo | awk '/dimensions:/ && !seen { print $2; seen = 1 }')"
-for line in "width=${size%x*}" "height=${size#*x}" 'bpp=32' '; mine' 'fullscreen=1' 'music=1' 'keyleft=27' 'keyleftN=Key : "Esc"' 'keyright=39' 'language=English'; do
+for line in "width=${size%x*}" "height=${size#*x}" 'bpp=32' '; mine' 'fullscreen=1' 'music=1' 'keyleft=27' 'keyleftN=Key : "Esc"' 'keyright=39' 'language=English' 'fastdraw=1'; do
   grep -qxF "$line" "$work/dworp.ini" || { echo "missing: $line"; fail=1; }
 done
 

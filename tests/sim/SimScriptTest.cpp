@@ -275,15 +275,47 @@ const ScriptCase TwoPlayerCases[] = {
         {{"players.0.score", "6400"}, {"players.0.texts", "[\"x4\",\"x5\",\"Combo x 2\"]"}}},
     {"PlayerTwoKeysMoveTheRightPair", "twoplayer 1\nnewgame 0 0\npair 1 2 5 0 0 1\nkey 65\nkey 87\nprint\n",
         {{"players.1.pair.x", "1"}, {"players.1.pair.o", "1"}}},
-    {"EnterAfterAMatchOpensTheMainMenu", "twoplayer 1\nnewgame 0 0\nfield 1 2 ..K...\npair 1 2 0 0 0 1\nframe\nkey 13\nprint\n",
+    {"EnterAfterAMatchOpensTheMainMenu", "twoplayer 1\nnewgame 0 0\nfield 1 2 ..K...\npair 1 2 0 0 0 1\nframe 48\nkey 13\nprint\n",
         {{"menu.visible", "true"}, {"menu.screen", "0"}, {"game_in_progress", "false"}}},
 };
 INSTANTIATE_TEST_SUITE_P(TwoPlayer, SimScript, testing::ValuesIn(TwoPlayerCases), Name);
 
+int DworpsIn(const MiniJson::Value& state, int p)
+{
+    int count = 0;
+    for (int r = 0; r < 14; ++r)
+        for (char letter : std::string("RGBPYK"))
+            count += CountIn(state, "players." + std::to_string(p) + ".field." + std::to_string(r), letter);
+    return count;
+}
+
+// The computer at player 2's side, acting as the frames advance.
+const ScriptCase OpponentCases[] = {
+    {"ComputerFillsAndClearsPlayerTwosWell", "seed 3\ntwoplayer 1\nnewgame 0 0\nopponent 1 normal\nrun 40000\nprint\n",
+        {{"players.0.computer", "false"}, {"players.1.computer", "true"}},
+        [](const MiniJson::Value& s) {
+            EXPECT_GE(DworpsIn(s, 1), 4);
+            EXPECT_GT(std::stoi(MiniJson::Find(s, "players.1.score")->text), 0) << "it cleared groups";
+            EXPECT_GT(CountIn(s, "players.0.field.13", 'K') + CountIn(s, "players.0.field.12", 'K'), 0)
+                << "and sent black dworps";
+        }},
+    {"KeyboardCannotMoveTheComputersPair",
+        "twoplayer 1\nnewgame 0 0\nopponent 1 hard\npair 1 2 5 0 0 1\nkey 65\nkey 87\nkey 70\nprint\n",
+        {{"players.1.pair.x", "2"}, {"players.1.pair.o", "0"}, {"players.1.pair.y", "5"}}},
+    {"OffGivesTheKeysBack", "twoplayer 1\nnewgame 0 0\nopponent 1 hard\nopponent 1 off\npair 1 2 5 0 0 1\nkey 65\nprint\n",
+        {{"players.1.pair.x", "1"}, {"players.1.computer", "false"}}},
+    {"ComputerStandsStillWhilePaused", "twoplayer 1\nnewgame 0 0\nopponent 1 hard\npair 1 2 0 0 0 1\nkey 80\nrun 5000\nprint\n",
+        {{"players.1.pair.x", "2"}, {"players.1.pair.o", "0"}, {"players.1.pair.y", "0"}}},
+    {"ComputerOnBothSidesPlaysToTheEnd",
+        "seed 8\ntwoplayer 1\nnewgame 0 0\nopponent 0 hard\nopponent 1 easy\nrun 300000\nprint\n",
+        {{"gameover", "true"}, {"loser", "1"}}},
+};
+INSTANTIATE_TEST_SUITE_P(Opponent, SimScript, testing::ValuesIn(OpponentCases), Name);
+
 const ScriptCase KeyCases[] = {
-    {"EscapeAtGameOverOpensTheMainMenu", "newgame 0 0\nfield 0 2 ..K...\npair 0 2 0 0 0 1\nframe\nkey 27\nprint\n",
+    {"EscapeAtGameOverOpensTheMainMenu", "newgame 0 0\nfield 0 2 ..K...\npair 0 2 0 0 0 1\nframe 48\nkey 27\nprint\n",
         {{"menu.visible", "true"}, {"menu.screen", "0"}, {"game_in_progress", "false"}}},
-    {"EnterAtGameOverOpensTheHighScores", "newgame 0 0\nfield 0 2 ..K...\npair 0 2 0 0 0 1\nframe\nkey 13\nprint\n",
+    {"EnterAtGameOverOpensTheHighScores", "newgame 0 0\nfield 0 2 ..K...\npair 0 2 0 0 0 1\nframe 48\nkey 13\nprint\n",
         {{"menu.visible", "true"}, {"menu.screen", "2"}}},
     {"EscapeDuringAGameKeepsItInProgress", "newgame 0 0\nkey 80\nkey 27\nprint\n",
         {{"menu.visible", "true"}, {"menu.screen", "0"}, {"game_in_progress", "true"}, {"paused", "true"}}},
@@ -304,10 +336,53 @@ const ScriptCase KeyCases[] = {
         {{"name", "\"ABCDEFGHIJKLMNO\""}}},
     {"BackspaceRemovesTheLastCharacter", "char 8\nchar 65\nchar 66\nchar 8\nprint\n", {{"name", "\"A\""}}},
     {"EnterEndsTheNameEntry",
-        "newgame 0 0\nscore 0 100\nfield 0 2 ..K...\npair 0 2 0 0 0 1\nframe\nchar 65\nkey 13\nprint\n",
+        "newgame 0 0\nscore 0 100\nfield 0 2 ..K...\npair 0 2 0 0 0 1\nframe 48\nchar 65\nkey 13\nprint\n",
         {{"entering_name", "false"}, {"game_in_progress", "false"}, {"menu.visible", "true"}, {"menu.screen", "2"}}},
 };
 INSTANTIATE_TEST_SUITE_P(Keys, SimScript, testing::ValuesIn(KeyCases), Name);
+
+// The end of a game: Enter is also player 1's drop key, so a player still
+// hammering it must not skip the end picture or the name (frames of 1.6
+// hundredths: 47 after the top-out make the 75 the end waits).
+const std::string TopOut = "newgame 0 0\nfield 0 2 ..K...\npair 0 2 0 0 0 1\nframe\n";
+const std::string TopOutRanking = "newgame 0 0\nscore 0 100\nfield 0 2 ..K...\npair 0 2 0 0 0 1\nframe\n";
+const ScriptCase EndCases[] = {
+    {"EnterRightAfterTheTopOutKeepsTheEndPicture", TopOut + "frame 46\nkey 13\nkey 27\nprint\n",
+        {{"menu.visible", "false"}, {"gameover", "true"}, {"end_time", "73.59997"}}},
+    {"RepeatedEnterNeverLeavesTheEndPicture", TopOut + "frame 100\nkey 13 repeat\nkey 27 repeat\nprint\n",
+        {{"menu.visible", "false"}}},
+    {"EnterRightAfterTheTopOutKeepsTheNamePrompt", TopOutRanking + "char 65\nkey 13\nprint\n",
+        {{"entering_name", "true"}, {"menu.visible", "false"}}},
+    {"BlankNameKeepsThePromptOpen", TopOutRanking + "frame 47\nchar 32\nchar 32\nkey 13\nprint\n",
+        {{"entering_name", "true"}, {"name", "\"  \""}}},
+    {"EnterRightAfterAMatchKeepsTheResult",
+        "twoplayer 1\nnewgame 0 0\nfield 1 2 ..K...\npair 1 2 0 0 0 1\nframe 10\nkey 13\nprint\n",
+        {{"menu.visible", "false"}, {"gameover", "true"}}},
+    // Escape, Continue, game over, name, Escape: the cursor is on a listed row.
+    {"EscapeDuringPlayPutsTheCursorOnContinue",
+        "newgame 0 0\nkey 27\nprint\n",
+        {{"menu.main_item", "0"}}},
+    {"CursorMovesOffContinueOnceTheGameEnded",
+        TopOutRanking.substr(0, TopOutRanking.find("field")) + "key 27\nkey 13\nfield 0 2 ..K...\npair 0 2 0 0 0 1\nframe 48\n"
+        "char 65\nkey 13\nkey 27\nprint\n",
+        {{"menu.visible", "true"}, {"menu.screen", "0"}, {"menu.main_item", "1"}, {"game_in_progress", "false"}}},
+    // The column over a cleared group hangs until gravity pulls it down; the
+    // pair arriving above must wait for that rather than land and top out.
+    {"PairWaitsForTheWellToSettleAfterAGroupVanished",
+        "newgame 0 0\nfield 0 2 ..K...\nfield 0 3 ..K...\nfield 0 4 ..K...\nfield 0 5 ..K...\nfield 0 6 ..K...\n"
+        "field 0 7 ..K...\nfield 0 8 ..K...\nfield 0 9 ..K...\nfield 0 10 ..K...\nfield 0 11 ..K...\nfield 0 12 ..K...\n"
+        "field 0 13 rrrr..\npair 0 2 0 0 0 1\nframe 65\nprint\n",
+        {{"gameover", "false"}, {"players.0.settling", "true"}, {"players.0.field.13", "\"......\""},
+            {"players.0.pair.y", "0"}}},
+    {"SettledWellLetsThePairGoOn",
+        "newgame 0 0\nfield 0 2 ..K...\nfield 0 3 ..K...\nfield 0 4 ..K...\nfield 0 5 ..K...\nfield 0 6 ..K...\n"
+        "field 0 7 ..K...\nfield 0 8 ..K...\nfield 0 9 ..K...\nfield 0 10 ..K...\nfield 0 11 ..K...\nfield 0 12 ..K...\n"
+        "field 0 13 rrrr..\npair 0 2 0 0 0 1\nframe 65\ngravity 2\nframe\nprint\n",
+        {{"gameover", "false"}, {"players.0.settling", "false"}, {"players.0.field.2", "\"......\""},
+            {"players.0.field.13", "\"..K...\""},
+            {"players.0.pair.y", "0.040000003"}}},
+};
+INSTANTIATE_TEST_SUITE_P(End, SimScript, testing::ValuesIn(EndCases), Name);
 
 std::vector<ScriptCase> StoryCases()
 {
@@ -386,6 +461,8 @@ const BadLine BadLines[] = {
     {"NegativeFrameTime", "frametime -1\n", 1, 2},
     {"RunWithoutFrameTime", "frametime 0\nrun 100\n", 2, 2},
     {"MissingStoryFile", "story /nonexistent/story.txt\n", 1, 1},
+    {"UnknownStrength", "twoplayer 1\nopponent 1 genius\n", 2, 2},
+    {"OpponentForAThirdPlayer", "opponent 2 hard\n", 1, 2},
 };
 INSTANTIATE_TEST_SUITE_P(Script, SimBadLine, testing::ValuesIn(BadLines),
     [](const testing::TestParamInfo<BadLine>& info) { return info.param.name; });
@@ -393,6 +470,12 @@ INSTANTIATE_TEST_SUITE_P(Script, SimBadLine, testing::ValuesIn(BadLines),
 TEST(SimReplay, SameScriptSameState)
 {
     const std::string script = "seed 42\nnewgame 1 1\nrun 3000\nkey 37\nkey 38\nrun 3000\nprint\n";
+    EXPECT_EQ(RunScript(script), RunScript(script));
+}
+
+TEST(SimReplay, SameScriptSameMatchBetweenComputers)
+{
+    const std::string script = "seed 42\ntwoplayer 1\nnewgame 0 0\nopponent 0 hard\nopponent 1 easy\nrun 30000\nprint\n";
     EXPECT_EQ(RunScript(script), RunScript(script));
 }
 

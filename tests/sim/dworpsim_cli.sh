@@ -25,4 +25,24 @@ printf 'frame many\n' | "$sim" - >/dev/null 2>&1
 
 "$sim" "$dir/missing.sim" >/dev/null 2>&1
 [ $? -ne 0 ] || fail "a missing script file succeeded"
+# --check: the last print against the recording's "# final" line.
+printf 'seed 9\nnewgame 0 0\nframes 1.6667*40 g 2\nkey 37\nprint\n' > "$dir/rec.sim"
+final="$("$sim" "$dir/rec.sim" | tail -n 1 | sed 's/,"sounds":\[[^]]*\]//')"
+{ cat "$dir/rec.sim"; echo "# final $final"; } > "$dir/good.sim"
+"$sim" --check "$dir/good.sim" >/dev/null || fail "--check refused a recording that ends as written"
+{ cat "$dir/rec.sim"; echo "# final $final" | sed 's/"level":0/"level":3/'; } > "$dir/bad.sim"
+err="$("$sim" --check "$dir/bad.sim" 2>&1 >/dev/null)"
+rc=$?
+[ $rc -eq 1 ] || fail "--check on a different end gave exit code $rc"
+echo "$err" | grep -q 'level: recorded 3, replayed 0' || fail "--check does not name the differing field: $err"
+"$sim" --check "$dir/rec.sim" >/dev/null 2>&1
+[ $? -eq 1 ] || fail "--check without a final line did not give exit code 1"
+
+# An online match nobody answers: refused, and the message says why. The
+# port is one the system just handed out and nobody listens on.
+port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+err="$(printf 'net join 127.0.0.1:%s\nprint\n' "$port" | timeout 60 "$sim" - 2>&1 >/dev/null)"
+rc=$?
+[ $rc -eq 1 ] || fail "a join nobody answers gave exit code $rc"
+echo "$err" | grep -q 'line 1: no match: no answer' || fail "no reason given: $err"
 echo "dworpsim command line: ok"

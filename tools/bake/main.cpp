@@ -1,6 +1,8 @@
-// dworpbake: writes the game's whole data tree.
+// dworpbake: writes the game's whole data tree, or the desktop icons.
 //   dworpbake DATA_DIR [--preview PNG_DIR]
+//   dworpbake --icons ICON_DIR
 #include "Bake.h"
+#include "pictures/Pictures.h"
 
 #include <cstdio>
 #include <exception>
@@ -10,8 +12,17 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: dworpbake DATA_DIR [--preview PNG_DIR]\n");
+        std::fprintf(stderr, "usage: dworpbake DATA_DIR [--preview PNG_DIR]\n       dworpbake --icons ICON_DIR\n");
         return 2;
+    }
+    if (std::string(argv[1]) == "--icons" && argc == 3) {
+        try {
+            BakeAppIcons(argv[2]);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "dworpbake: %s\n", error.what());
+            return 1;
+        }
+        return 0;
     }
     BakeContext ctx;
     ctx.dataDir = argv[1];

@@ -6,11 +6,16 @@
 #include "FileSystem.h"
 #include "IniFile.h"
 #include "Menu.h"
+#include "NetAddress.h"
+#include "OnlineMatch.h"
 #include "Random.h"
+#include "ReplayFormat.h"
 #include "ScenarioSet.h"
 #include "Services.h"
 #include "SoundSystem.h"
 #include "TextCodec.h"
+#include "opponent/Opponent.h"
+#include "opponent/Opponents.h"
 
 #include <charconv>
 #include <cmath>
@@ -18,6 +23,7 @@
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace Sim {
@@ -27,6 +33,21 @@ constexpr int Malformed = 2;
 constexpr int Refused = 1;
 constexpr double GravityIntervalMs = 125.0;
 constexpr char FieldLetters[] = ".RGBPYK";
+// Real time a match may take to come together before the script gives up.
+constexpr auto MatchWaitLimit = std::chrono::seconds(30);
+
+const char* JsonBool(bool value) { return value ? "true" : "false"; }
+
+// A Windows-1252 text as a JSON string; names and reasons hold no quotes or
+// control characters, anything else is dropped.
+std::string JsonString(const std::string& cp1252)
+{
+    std::string out = "\"";
+    for (char c : TextCodec::Cp1252ToUtf8(cp1252))
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
+            out += c;
+    return out + "\"";
+}
 
 // The words of one script line, with the line number for messages.
 class Words {
@@ -80,49 +101,6 @@ private:
     int line_;
 };
 
-std::string JsonNumber(float value)
-{
-    if (!std::isfinite(value))
-        return "null";
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-std::string JsonString(const std::string& cp1252)
-{
-    std::string out = "\"";
-    for (char c : TextCodec::Cp1252ToUtf8(cp1252)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-const char* JsonBool(bool value) { return value ? "true" : "false"; }
-
-std::string FieldRow(const TPlayGround& playground, size_t row)
-{
-    std::string text;
-    for (const auto& column : playground) {
-        const TCell& cell = column[row];
-        char letter = cell.Colour < sizeof FieldLetters - 1 ? FieldLetters[cell.Colour] : '?';
-        if (cell.Colour != 0 && cell.Vanish > 0.0f)
-            letter = static_cast<char>(letter - 'A' + 'a');
-        text += letter;
-    }
-    return text;
-}
-
 int ColourOfLetter(char letter, bool& vanishing)
 {
     vanishing = letter >= 'a' && letter <= 'z';
@@ -139,32 +117,94 @@ Runner::Runner()
 {
     // Every runner starts from the same state, so a script replays exactly.
     ResetGameGlobals();
+    Opponents::Clear();
     DestroyServices();
     CreateServices();
     SoundSystem->OnPlaySample = [this](const std::string& name, bool) { sounds_.push_back(name); };
     Rng::SetSeed(0);
     game_ = std::make_unique<TDworpatron>(nullptr);
     ::Game = game_.get();
-    game_->FIntroKeyPoller = [] { return IntroKey::Enter; };
+    // Each intro takes the next answer an intro line gave, Enter without one.
+    game_->FIntroKeyPoller = [this] {
+        if (environment_.IntroAnswers.empty())
+            return IntroKey::Enter;
+        const IntroKey key = environment_.IntroAnswers.front();
+        environment_.IntroAnswers.pop_front();
+        return key;
+    };
+    // A relative story file is looked for where dworpsim runs, then in the
+    // game's own directory beside dworpsim, where recordings name it.
+    environment_.StoryFile = [](const std::string& name) {
+        if (Fs::FileExists(name) || (!name.empty() && name[0] == '/'))
+            return name;
+        const std::string besideProgram = Fs::ExecutableDirectory() + "/" + name;
+        return Fs::FileExists(besideProgram) ? besideProgram : name;
+    };
+    environment_.ScenarioSet = [this](const std::string& name) { return AddScenarioSet(name); };
     AddScenarioSet("sim.ini");
     game_->SetUpPlayState();
 }
 
 Runner::~Runner()
 {
+    // The last messages (the answer to a top-out) go out before the goodbye.
+    online_.reset();
+    Opponents::Clear();
     ::Game = nullptr;
     game_.reset();
     DestroyServices();
 }
 
-void Runner::AddScenarioSet(const std::string& name)
+int32_t Runner::AddScenarioSet(const std::string& name)
 {
-    for (const auto& set : game_->FScenarioSets)
-        if (set->ScenarioName == name)
-            return;
+    for (size_t i = 0; i < game_->FScenarioSets.size(); ++i)
+        if (game_->FScenarioSets[i]->ScenarioName == name)
+            return static_cast<int32_t>(i);
     auto set = std::make_unique<TDworpScenarioSet>();
     set->ScenarioName = name;
     game_->FScenarioSets.push_back(std::move(set));
+    return static_cast<int32_t>(game_->FScenarioSets.size() - 1);
+}
+
+void Runner::StartStory(const std::string& file)
+{
+    TDworpatron& g = *game_;
+    if (!file.empty())
+        g.LoadStoryMode(environment_.StoryFile(file));
+    // The file's scenario names stand for sets of that name.
+    for (const TStoryLevel& level : g.FStory.Levels)
+        AddScenarioSet(level.Scenario);
+    g.StartStoryRun();
+}
+
+void Runner::ExecuteRecordingLine(const std::string& line, int lineNumber)
+{
+    Replay::Command c;
+    try {
+        if (!Replay::ParseLine(line, lineNumber, c))
+            return;
+    } catch (const Replay::ReplayError& error) {
+        throw ScriptError(lineNumber, error.Detail, Malformed);
+    }
+    if (c.Kind != Replay::Op::Frames) {
+        Replay::ApplyState(*game_, c, environment_);
+        if (c.Kind == Replay::Op::StoryFile)
+            for (const TStoryLevel& level : game_->FStory.Levels)
+                AddScenarioSet(level.Scenario);
+        return;
+    }
+    recordedFrames_ += c.FrameCount();
+    if (recordedFrames_ > Replay::MaxFrames)
+        throw ScriptError(lineNumber, "the script holds more than " + std::to_string(Replay::MaxFrames) + " frames", Malformed);
+    for (const Replay::FrameStep& step : c.Steps)
+        for (uint32_t n = 0; n < step.Count; ++n) {
+            if (step.Gravity) {
+                game_->GravityTimerTick();
+            } else {
+                frameTime_ = step.Time;
+                Frames(1);
+            }
+        }
 }
 
 void Runner::Run(std::istream& script, std::ostream& out)
@@ -180,10 +220,13 @@ void Runner::Run(std::istream& script, std::ostream& out)
 void Runner::Frames(long count)
 {
     for (long i = 0; i < count; ++i) {
+        if (online_)
+            online_->Poll(static_cast<int64_t>(clockMs_));
         if (TwoPlayer)
             game_->RunTwoPlayerFrameRules(frameTime_);
         else
             game_->RunSinglePlayerFrameRules(frameTime_);
+        Opponents::Act(*game_);
     }
 }
 
@@ -196,7 +239,9 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
     const std::string& command = w[0];
     TDworpatron& g = *game_;
     try {
-        if (command == "seed") {
+        if (Replay::IsRecordingOnlyCommand(command)) {
+            ExecuteRecordingLine(line, lineNumber);
+        } else if (command == "seed") {
             w.ExpectCount(2, 2);
             Rng::SetSeed(static_cast<uint32_t>(w.Integer(1, 0, std::numeric_limits<uint32_t>::max())));
         } else if (command == "settings") {
@@ -219,22 +264,11 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
             g.FStory.Active = false;
             Menu->FVisible = false;
         } else if (command == "story") {
+            // Without a file the levels a storyfile line read start.
             const size_t start = line.find("story") + 5;
             const size_t first = line.find_first_not_of(" \t", start);
             const size_t last = line.find_last_not_of(" \t\r");
-            if (first == std::string::npos)
-                w.Fail("'story' needs a file name");
-            g.LoadStoryMode(line.substr(first, last - first + 1));
-            // The file's scenario names stand for sets of that name.
-            for (const TStoryLevel& level : g.FStory.Levels)
-                AddScenarioSet(level.Scenario);
-            g.FStory.TimeLeft = 0.0f;
-            g.FStory.LevelIndex = -1;
-            g.FStory.Score = 0.0f;
-            g.StartNewLevelStoryMode();
-            // A story without levels ends at once; its end page stays in view.
-            if (g.FStory.LevelIndex < static_cast<int>(g.FStory.Levels.size()))
-                Menu->FVisible = false;
+            StartStory(first == std::string::npos ? std::string() : line.substr(first, last - first + 1));
         } else if (command == "field") {
             w.ExpectCount(4, 4);
             const auto p = w.Integer(1, 0, 1);
@@ -293,22 +327,37 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
                 g.GravityTimerTick();
         } else if (command == "run") {
             w.ExpectCount(2, 2);
-            const double end = clockMs_ + static_cast<double>(w.Integer(1, 0, 100000000));
-            const double frameMs = frameTime_ * 10.0;
-            if (!(frameMs > 0.0))
+            if (!(frameTime_ > 0.0f))
                 w.Fail("'run' needs a frame time above 0");
-            // Timers fire between frames; one that is overdue fires once.
-            while (clockMs_ < end) {
-                if (clockMs_ >= gravityDueMs_) {
-                    g.GravityTimerTick();
-                    gravityDueMs_ = clockMs_ + GravityIntervalMs;
-                }
-                Frames(1);
-                clockMs_ += frameMs;
-            }
+            RunUntil(clockMs_ + static_cast<double>(w.Integer(1, 0, 100000000)), {}, false);
+        } else if (command == "net") {
+            Net(line, lineNumber, out);
+        } else if (command == "opponent") {
+            // The computer at a player's side of a match, or off it again.
+            w.ExpectCount(3, 4);
+            const auto p = static_cast<int>(w.Integer(1, 0, 1));
+            const auto seed = static_cast<uint32_t>(w.Integer(3, 0, std::numeric_limits<uint32_t>::max(), p + 1));
+            if (w[2] == "off")
+                Opponents::Unseat(g, p);
+            else if (const auto strength = StrengthNamed(w[2]))
+                Opponents::Seat(g, p, *strength, seed);
+            else
+                w.Fail("'" + w[2] + "' is not a strength (easy, normal, hard or off)");
         } else if (command == "key") {
-            w.ExpectCount(2, 2);
-            g.KeyDown(static_cast<uint16_t>(w.Integer(1, 0, 65535)));
+            // key VK [repeat] [computer P]: a held key's repeat, a computer player's press.
+            w.ExpectCount(2, 5);
+            size_t next = 2;
+            const bool repeated = next < w.Count() && w[next] == "repeat";
+            next += repeated ? 1 : 0;
+            KeySource source = KeySource::Keyboard();
+            if (next + 2 == w.Count() && w[next] == "computer")
+                source = KeySource::Computer(static_cast<int>(w.Integer(next + 1, 0, 1)));
+            else if (next != w.Count())
+                w.Fail("'key' takes a code, then optionally 'repeat' and 'computer P'");
+            const auto key = static_cast<uint16_t>(w.Integer(1, 0, 65535));
+            // As in the game, an online match sees the keyboard's keys first.
+            if (source.ComputerPlayer >= 0 || !(g.FOnline && g.FOnline->KeyDown(key, repeated)))
+                g.KeyDown(key, repeated, source);
         } else if (command == "char") {
             w.ExpectCount(2, 2);
             g.KeyPress(static_cast<uint8_t>(w.Integer(1, 0, 255)));
@@ -325,48 +374,134 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
     }
 }
 
+void Runner::RunUntil(double end, const std::function<bool()>& done, bool alwaysPaced)
+{
+    const double frameMs = frameTime_ * 10.0;
+    // Timers fire between frames; one that is overdue fires once.
+    while (clockMs_ < end && !(done && done())) {
+        if (clockMs_ >= gravityDueMs_) {
+            game_->GravityTimerTick();
+            gravityDueMs_ = clockMs_ + GravityIntervalMs;
+        }
+        Frames(1);
+        clockMs_ += frameMs;
+        // The other side plays in real time; this one keeps up, never ahead.
+        // Once the well has filled, only a wait for the other side needs the clock.
+        const bool paced = online_ && online_->GetPhase() == TOnlineMatch::Phase::Playing && (alwaysPaced || !GameOver);
+        if (paced && !pacing_) {
+            wallStart_ = std::chrono::steady_clock::now();
+            clockAtStart_ = clockMs_;
+        }
+        pacing_ = paced;
+        if (paced)
+            std::this_thread::sleep_until(wallStart_ + std::chrono::microseconds(static_cast<int64_t>((clockMs_ - clockAtStart_) * 1000.0)));
+    }
+}
+
+void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
+{
+    const Words w(line, lineNumber);
+    if (w.Count() < 2)
+        w.Fail("'net' needs host, join, wait or hello");
+    const std::string& what = w[1];
+    if (!online_) {
+        online_ = std::make_unique<TOnlineMatch>(*game_);
+        game_->FOnline = online_.get();
+    }
+    if (what == "hello") {
+        // Claims another version, to see a mismatch refused.
+        w.ExpectCount(4, 4);
+        NetProtocol::Hello hello;
+        hello.Version = w[2].substr(0, NetProtocol::MaxVersionLength);
+        hello.Protocol = static_cast<uint16_t>(w.Integer(3, 0, 65535));
+        online_.reset();
+        online_ = std::make_unique<TOnlineMatch>(*game_, hello);
+        game_->FOnline = online_.get();
+    } else if (what == "host") {
+        w.ExpectCount(3, 5);
+        if (w.Count() == 4)
+            w.Fail("'net host' takes a port and optionally a start level and a difficulty");
+        const auto port = static_cast<uint16_t>(w.Integer(2, 0, 65535));
+        Menu->FStartLevel = static_cast<int8_t>(w.Integer(3, 0, 5, 0));
+        Menu->FDifficulty = static_cast<int8_t>(w.Integer(4, 0, 2, 0));
+        // Tests talk to the loopback interface only.
+        Menu->StartOnlineHost("127.0.0.1", port);
+        out << "{\"listening\":" << online_->LocalPort() << "}\n" << std::flush;
+        WaitForMatch(lineNumber);
+    } else if (what == "join") {
+        w.ExpectCount(3, 3);
+        std::string host;
+        uint16_t port = 0;
+        if (!NetAddress::ParseHostAndPort(w[2], NetProtocol::DefaultPort, host, port))
+            w.Fail("'" + w[2] + "' is not HOST[:PORT]");
+        Menu->StartOnlineJoin(w[2]);
+        WaitForMatch(lineNumber);
+    } else if (what == "wait") {
+        // Plays on until both sides know who lost, or the match ends otherwise.
+        w.ExpectCount(3, 3);
+        if (!(frameTime_ > 0.0f))
+            w.Fail("'net wait' needs a frame time above 0");
+        const double end = clockMs_ + static_cast<double>(w.Integer(2, 0, 100000000));
+        RunUntil(
+            end,
+            [this] {
+                return online_->GetPhase() != TOnlineMatch::Phase::Playing || (GameOver && game_->FOnlineView.ResultKnown);
+            },
+            true);
+    } else {
+        w.Fail("unknown net command '" + what + "'");
+    }
+}
+
+void Runner::WaitForMatch(int lineNumber)
+{
+    const auto deadline = std::chrono::steady_clock::now() + MatchWaitLimit;
+    while (online_->GetPhase() == TOnlineMatch::Phase::Waiting && std::chrono::steady_clock::now() < deadline) {
+        online_->Poll(static_cast<int64_t>(clockMs_));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (online_->GetPhase() != TOnlineMatch::Phase::Playing)
+        throw ScriptError(lineNumber,
+            std::string("no match: ") + TNetSession::ReasonText(online_->LastCloseReason()), Refused);
+    pacing_ = false;
+}
+
+std::string Runner::NetJson() const
+{
+    if (!online_)
+        return "null";
+    static const char* const phases[] = {"idle", "waiting", "playing", "closing"};
+    const TOnlineMatch::Stats& s = online_->GetStats();
+    const TOnlineView& view = game_->FOnlineView;
+    std::ostringstream j;
+    j << "{\"role\":\"" << (online_->IsHost() ? "host" : "join") << "\",\"phase\":\""
+      << phases[static_cast<int>(online_->GetPhase())] << "\",\"black_sent\":" << s.blackSent
+      << ",\"black_placed\":" << s.blackPlaced << ",\"snapshots_sent\":" << s.snapshotsSent
+      << ",\"snapshots_applied\":" << s.snapshotsApplied << ",\"rejected\":" << s.rejected
+      << ",\"malformed\":" << online_->Malformed() << ",\"refused\":" << online_->Refused()
+      << ",\"result\":\"" << (view.ResultKnown ? (Loser == 0 ? "lose" : "win") : "") << "\""
+      << ",\"leave_asked\":" << JsonBool(view.LeaveAsked)
+      << ",\"reason\":" << JsonString(TNetSession::ReasonText(online_->LastCloseReason()))
+      << ",\"notice\":" << static_cast<int>(Menu->FNotice) << ",\"names\":[" << JsonString(view.Names[0]) << ','
+      << JsonString(view.Names[1]) << "]}";
+    return j.str();
+}
+
 std::string Runner::StateJson()
 {
-    const TDworpatron& g = *game_;
-    std::ostringstream j;
-    j << "{\"players\":[";
-    for (int p = 0; p < 2; ++p) {
-        const TFallingPair& pair = g.FPair[p];
-        j << (p ? "," : "") << "{\"field\":[";
-        for (size_t r = 0; r < PlaygroundRows; ++r)
-            j << (r ? "," : "") << '"' << FieldRow(g.FPlayground[p], r) << '"';
-        j << "],\"pair\":{\"x\":" << JsonNumber(pair.X) << ",\"y\":" << JsonNumber(pair.Y) << ",\"o\":" << pair.Orientation
-          << ",\"c\":[" << int(pair.Colours[0]) << ',' << int(pair.Colours[1]) << "],\"appear\":" << JsonNumber(pair.Appear)
-          << "},\"next\":[" << int(g.FNextColours[p][0]) << ',' << int(g.FNextColours[p][1]) << "],\"score\":" << g.FScore[p]
-          << ",\"combo\":{\"count\":" << g.FComboCount[p] << ",\"timer\":" << JsonNumber(g.FComboTimer[p])
-          << "},\"settling\":" << JsonBool(g.FSettling[p]) << ",\"texts\":[";
-        const auto& texts = TextParticles[p]->FParticles;
-        for (size_t i = 0; i < texts.size(); ++i)
-            j << (i ? "," : "") << JsonString(texts[i].Text);
-        j << "],\"stars\":" << StarParticles[p]->FParticles.size() << '}';
-    }
-    j << "],\"level\":" << g.FLevel << ",\"fallspeed\":" << JsonNumber(g.FFallSpeed) << ",\"frametime\":" << JsonNumber(g.FFrameTime)
-      << ",\"gameover\":" << JsonBool(GameOver) << ",\"loser\":" << int(Loser) << ",\"paused\":" << JsonBool(Paused)
-      << ",\"entering_name\":" << JsonBool(EnteringName) << ",\"name\":" << JsonString(NameText)
-      << ",\"game_in_progress\":" << JsonBool(GameInProgress) << ",\"two_player\":" << JsonBool(TwoPlayer)
-      << ",\"banner\":" << JsonNumber(g.FBannerFade) << ",\"banner_texture\":" << JsonString(g.FBannerTexture)
-      << ",\"menu\":{\"visible\":" << JsonBool(Menu->FVisible) << ",\"screen\":" << Menu->FScreen
-      << ",\"story_entry_qualifies\":" << JsonBool(Menu->FStoryEntryQualifies) << '}'
-      << ",\"story\":{\"active\":" << JsonBool(g.FStory.Active) << ",\"level_done\":" << JsonBool(g.FStory.LevelDone)
-      << ",\"fade\":" << JsonNumber(g.FStory.FadeAlpha) << ",\"left\":" << g.FStory.DworpsLeft << ",\"goal\":" << g.FStory.DworpsGoal
-      << ",\"score\":" << JsonNumber(g.FStory.Score) << ",\"time_left\":" << JsonNumber(g.FStory.TimeLeft)
-      << ",\"time_limit\":" << JsonNumber(g.FStory.TimeLimit) << ",\"level_index\":" << int(g.FStory.LevelIndex)
-      << ",\"levels\":" << g.FStory.Levels.size() << '}';
-    const auto scenario = g.FScenarioIndex >= 0 && g.FScenarioIndex < static_cast<int32_t>(g.FScenarioSets.size())
-        ? g.FScenarioSets[g.FScenarioIndex]->ScenarioName
-        : std::string();
-    j << ",\"scenario\":" << JsonString(scenario) << ",\"sounds\":[";
     // The samples played since the last print.
-    for (size_t i = 0; i < sounds_.size(); ++i)
-        j << (i ? "," : "") << JsonString(sounds_[i]);
+    std::string sounds = ",\"sounds\":[";
+    for (size_t i = 0; i < sounds_.size(); ++i) {
+        sounds += i ? "," : "";
+        sounds += '"' + sounds_[i] + '"';
+    }
     sounds_.clear();
-    j << "]}";
-    return j.str();
+    // An online match's side of it, when the script takes part in one.
+    if (online_)
+        sounds += "],\"net\":" + NetJson();
+    else
+        sounds += "]";
+    return Replay::GameStateJson(*game_, sounds);
 }
 
 } // namespace Sim

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ReplayState.h"
+
+#include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
@@ -7,6 +11,7 @@
 #include <vector>
 
 class TDworpatron;
+class TOnlineMatch;
 
 namespace Sim {
 
@@ -40,9 +45,28 @@ public:
 
 private:
     void Frames(long count);
-    void AddScenarioSet(const std::string& name);
+    // Frames with the gravity timer until `end` ms of game time, or until
+    // `done` says so. During an online match they keep to the wall clock
+    // while the local well plays, or always when alwaysPaced.
+    void RunUntil(double end, const std::function<bool()>& done, bool alwaysPaced);
+    int32_t AddScenarioSet(const std::string& name);
+    // The lines only recordings use, read by the recordings' own reader.
+    void ExecuteRecordingLine(const std::string& line, int lineNumber);
+    void StartStory(const std::string& file);
+    // The "net" commands of an online match over the loopback interface.
+    void Net(const std::string& line, int lineNumber, std::ostream& out);
+    // Polls between real-time pauses until the match starts; throws when it does not.
+    void WaitForMatch(int lineNumber);
+    std::string NetJson() const;
+
+    Replay::Environment environment_;
+    int64_t recordedFrames_ = 0; // frames of frames lines, at most Replay::MaxFrames
 
     std::unique_ptr<TDworpatron> game_;
+    std::unique_ptr<TOnlineMatch> online_;
+    std::chrono::steady_clock::time_point wallStart_;
+    double clockAtStart_ = 0.0;
+    bool pacing_ = false;
     std::vector<std::string> sounds_; // samples played since the last print
     float frameTime_ = 1.6f;
     double clockMs_ = 0.0;

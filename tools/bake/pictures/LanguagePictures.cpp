@@ -125,6 +125,10 @@ struct TextPicture {
 const std::vector<TextPicture>& Pictures()
 {
     static const Placement headingBand{Align::Center, 218, 3, 43, 420};
+    // Drawn centred at x 560 beside "Player 2": the text stays clear of
+    // the row's name on the left and of the arrows on the right.
+    static const Placement opponentValue{Align::Center, -1, 0, -1, 360};
+    static const Placement modeBand{Align::Left, 4, 0, -1, 190};
     static const std::vector<TextPicture> table = {
         {"loading", 512, 64, Look::Caption, "Loading...", "Lade...", {Align::Left, 30, 0, -1, 470}, 44},
         {"continue", 512, 64, Look::Menu, "Continue", "Weiterspielen"},
@@ -147,12 +151,20 @@ const std::vector<TextPicture>& Pictures()
         {"number_3", 256, 64, Look::Value, "3", "3"},
         {"number_4", 256, 64, Look::Value, "4", "4"},
         {"number_5", 256, 64, Look::Value, "5", "5"},
+        {"player2", 512, 64, Look::Menu, "Player 2", "Spieler 2"},
+        {"opponent_person", 512, 64, Look::Value, "Person", "Mensch", opponentValue},
+        {"opponent_easy", 512, 64, Look::Value, "Computer (easy)", "Computer (leicht)", opponentValue},
+        {"opponent_normal", 512, 64, Look::Value, "Computer (normal)", "Computer (normal)", opponentValue},
+        {"opponent_hard", 512, 64, Look::Value, "Computer (hard)", "Computer (schwer)", opponentValue},
         {"caption_freeplay", 512, 128, Look::Caption, "Free Play", "Freies Spiel", {Align::Left, 16, 0, -1, 410}},
         {"caption_splitscreen", 512, 128, Look::Caption, "Two Players", "Zwei Spieler", {Align::Left, 16, 0, -1, 410}},
         {"levelup", 512, 128, Look::LevelUp, "Level Up!", "Neuer Level!"},
         {"gameover", 512, 128, Look::GameOver, "Game Over", "Spiel vorbei"},
         {"entername", 512, 64, Look::Info, "Enter your name:", "Gib deinen Namen ein:"},
         {"nohiscore", 512, 64, Look::Info, "No high score this time", "Leider kein Highscore"},
+        {"screenshotsaved", 512, 64, Look::Info, "Screenshot saved", "Bildschirmfoto gespeichert"},
+        {"screenshotfailed", 512, 64, Look::Info, "Screenshot could not be saved",
+            "Bildschirmfoto nicht gespeichert"},
         {"hiscoretitle", 512, 64, Look::Caption, "High Scores", "Bestenliste", {Align::Left, 8, 0, -1, 490}, 52},
         {"hiscore_title1", 512, 64, Look::Heading, "Free Play", "Freies Spiel", headingBand},
         {"hiscore_title2", 512, 64, Look::Heading, "Story Mode", "Storymodus", headingBand},
@@ -164,6 +176,46 @@ const std::vector<TextPicture>& Pictures()
         {"storyend_noentry", 1024, 128, Look::Info,
             "Well done! But your time is too slow\nfor the high score list. Press ENTER.",
             "Gut gemacht! Für die Bestenliste reicht\ndie Zeit leider nicht. Weiter mit RETURN."},
+        {"replays", 512, 64, Look::Menu, "Replays", "Wiederholungen"},
+        // Narrower than the high score caption: the longer German word must
+        // stop short of the title's lettering.
+        {"replaytitle", 512, 64, Look::Caption, "Replays", "Wiederholungen", {Align::Left, 8, 0, -1, 400}, 52},
+        {"replay_none", 1024, 64, Look::Info, "No games recorded yet", "Noch keine Spiele aufgezeichnet"},
+        {"replay_keys", 1024, 48, Look::Info, "ENTER watch     ESC back", "RETURN ansehen     ESC zurück", {}, 24},
+        // The kinds of game in the list of recordings, at their own size.
+        {"replay_single", 200, 32, Look::Heading, "Free Play", "Freies Spiel", modeBand, 22},
+        {"replay_story", 200, 32, Look::Heading, "Story Mode", "Storymodus", modeBand, 22},
+        {"replay_twoplayer", 200, 32, Look::Heading, "Two Players", "Zwei Spieler", modeBand, 22},
+        {"replay_computer", 200, 32, Look::Heading, "Vs. Computer", "Gegen Computer", modeBand, 22},
+        // The online match: its values of the "Player 2" row, its pages, the
+        // question on Escape and the result.
+        {"online_host", 512, 64, Look::Value, "Online: host", "Online: Gastgeber", opponentValue},
+        {"online_join", 512, 64, Look::Value, "Online: join", "Online: beitreten", opponentValue},
+        {"caption_online", 512, 128, Look::Caption, "Online Match", "Online-Spiel", {Align::Left, 16, 0, -1, 410}},
+        {"online_address", 1024, 128, Look::Info, "Type the address of the host (name or number, :port)\nand press ENTER. ESC goes back.",
+            "Gib die Adresse des Gastgebers ein (Name oder Nummer, :Port)\nund drücke RETURN. ESC geht zurück."},
+        {"online_waiting", 1024, 64, Look::Menu, "Waiting for an opponent on port", "Warte auf einen Gegner an Port"},
+        {"online_connecting", 1024, 64, Look::Menu, "Connecting to the host at", "Verbinde mit dem Gastgeber unter"},
+        {"online_cancel", 512, 64, Look::Info, "ESC cancels", "ESC bricht ab"},
+        {"online_lost", 1024, 128, Look::Info, "Online match: connection lost.\nPress ENTER.",
+            "Online-Spiel: Verbindung verloren.\nWeiter mit RETURN."},
+        {"online_mismatch", 1024, 128, Look::Info,
+            "Online match: version mismatch. The other computer runs\nanother version of the game. Press ENTER.",
+            "Online-Spiel: Die Versionen passen nicht. Der andere Rechner\nhat eine andere Version des Spiels. Weiter mit RETURN."},
+        {"online_busy", 1024, 128, Look::Info, "The host is already playing a match.\nPress ENTER.",
+            "Der Gastgeber spielt schon gegen jemanden.\nWeiter mit RETURN."},
+        {"online_noanswer", 1024, 128, Look::Info, "No host answered at this address.\nPress ENTER.",
+            "Unter dieser Adresse antwortet kein Gastgeber.\nWeiter mit RETURN."},
+        {"online_left", 1024, 128, Look::Info, "Your opponent ended the match.\nPress ENTER.",
+            "Dein Gegner hat das Spiel beendet.\nWeiter mit RETURN."},
+        {"online_portinuse", 1024, 128, Look::Info, "This port is in use; choose another one in DworpSetup.\nPress ENTER.",
+            "Dieser Port ist belegt; wähle in DworpSetup einen anderen.\nWeiter mit RETURN."},
+        {"online_badaddress", 1024, 128, Look::Info, "There is no computer at this address.\nPress ENTER.",
+            "Unter dieser Adresse gibt es keinen Rechner.\nWeiter mit RETURN."},
+        {"online_leave", 512, 128, Look::Info, "End the match for both players?\nENTER: yes     ESC: no",
+            "Spiel für beide beenden?\nRETURN: ja     ESC: nein"},
+        {"online_win", 512, 128, Look::Winner, "You win!", "Du gewinnst!", {}, 72},
+        {"online_lose", 512, 128, Look::GameOver, "You lose!", "Du verlierst!"},
     };
     return table;
 }
@@ -257,6 +309,31 @@ Canvas Pause(bool german)
     return canvas;
 }
 
+// The sign in the corner while a recording plays, with its keys below;
+// drawn 320 x 40 on the 640 x 480 game screen.
+Canvas ReplayWatching(bool german)
+{
+    Canvas canvas(512, 64);
+    Placement title;
+    title.align = Align::Left;
+    title.x = 8;
+    title.bandBottom = 38;
+    TextStyle heading = StyleOf(Look::Heading);
+    heading.size = 30;
+    PlaceText(canvas, german ? "Wiederholung" : "Replay", heading, title);
+    Placement hint;
+    hint.align = Align::Left;
+    hint.x = 8;
+    hint.bandTop = 38;
+    hint.bandBottom = 62;
+    TextStyle info = StyleOf(Look::Info);
+    info.size = 18;
+    info.outlineWidth = 1.5f;
+    PlaceText(canvas, german ? "P Pause   \u2192 schneller   \u2190 langsamer   ESC Menü" : "P pause   \u2192 faster   \u2190 slower   ESC menu",
+        info, hint);
+    return canvas;
+}
+
 } // namespace
 
 Canvas LanguagePicture(const std::string& name, bool german)
@@ -265,6 +342,8 @@ Canvas LanguagePicture(const std::string& name, bool german)
         return PlayerWin(german);
     if (name == "pause")
         return Pause(german);
+    if (name == "replay_watching")
+        return ReplayWatching(german);
     for (const TextPicture& picture : Pictures())
         if (name == picture.name)
             return Render(picture, german);
@@ -281,6 +360,7 @@ void BakeLanguages(const BakeContext& ctx)
             pictures.emplace_back(picture.name, Render(picture, isGerman));
         pictures.emplace_back("playerwin", PlayerWin(isGerman));
         pictures.emplace_back("pause", Pause(isGerman));
+        pictures.emplace_back("replay_watching", ReplayWatching(isGerman));
         for (const auto& [name, canvas] : pictures) {
             const std::string file = name + ".tga";
             if (!isGerman) {

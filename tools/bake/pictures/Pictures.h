@@ -14,6 +14,8 @@ void BakeRefmaps(const BakeContext& ctx);
 void BakeLanguages(const BakeContext& ctx);  // language pictures and Deutsch.dat
 
 void BakeScreenPreviews(const BakeContext& ctx); // only with --preview
+// The desktop icons of both programs, hicolor/<n>x<n>/apps/*.png below iconDir.
+void BakeAppIcons(const std::string& iconDir);
 
 // The pictures by name, shared with the screen previews.
 Canvas TitlePicture();

@@ -79,6 +79,31 @@ Canvas NewGameMenu(bool german)
     return screen;
 }
 
+// The new-game page of a match against the computer, its "Player 2" row marked.
+Canvas MatchMenu(bool german)
+{
+    Canvas screen = TitlePicture();
+    screen.Draw(LanguagePicture("caption_splitscreen", german), 10, 10);
+    screen.FillRect(124, 165, 380, 421, Color{0.2f, 0.35f, 0.2f, 1});
+    GameText(screen, "Forest", 215, 350, 1.5f);
+    const struct {
+        const char* name;
+        float y;
+    } rows[] = {{"choosescenario", 450}, {"difficulty", 500}, {"startlevel", 550}, {"player2", 600}, {"startgame", 650},
+        {"back", 700}};
+    for (const auto& row : rows) {
+        if (std::string(row.name) == "player2") {
+            HighlightBar(screen, row.y, 40, 1024, 0);
+            Centered(screen, IconPicture("menuarrows"), 800, row.y);
+        }
+        Centered(screen, LanguagePicture(row.name, german), 242, row.y);
+    }
+    Centered(screen, LanguagePicture("easy", german), 600, 500);
+    Centered(screen, LanguagePicture("number_0", german), 600, 550);
+    Centered(screen, LanguagePicture("opponent_normal", german), 560, 600);
+    return screen;
+}
+
 Canvas HighScores(bool german)
 {
     Canvas screen = TitlePicture();
@@ -186,6 +211,7 @@ void BakeScreenPreviews(const BakeContext& ctx)
         const std::string dir = std::string("screens/") + (german ? "Deutsch" : "English") + "/";
         SavePreview(ctx, dir + "menu_main", MainMenu(german));
         SavePreview(ctx, dir + "menu_newgame", NewGameMenu(german));
+        SavePreview(ctx, dir + "menu_newgame_match", MatchMenu(german));
         SavePreview(ctx, dir + "menu_hiscores", HighScores(german));
         SavePreview(ctx, dir + "storyend_entry", StoryEnd(german, true));
         SavePreview(ctx, dir + "storyend_noentry", StoryEnd(german, false));

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The real game under its own X server, driven by xdotool, with the drawing
+# paths side by side (fastdraw=1 and fastdraw=0 in dworp.ini):
+# - start-up: seconds from launch to the log's "Startup finished", and the
+#   processor time spent by then, which other work on the machine disturbs
+#   less (medians of 5);
+# - menu: processor time of the whole process over 20 s in the main menu, as
+#   a share of one core (llvmpipe's threads included);
+# - match: the same during a two-player match with player 2 dropping pairs;
+# - memory: peak resident size (VmHWM) after a match in each of the four
+#   scenarios, one after another.
+#   bench_game [seconds per measurement]
+# Needs DWORP_BIN_DIR (set by the build) or the game beside this script's
+# build directory.
+set -euo pipefail
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
+fi
+
+seconds=${1:-20}
+bin="${DWORP_BIN_DIR:-@DWORP_BIN_DIR@}"
+export DWORP_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
+scratch=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+make_game_dir() {
+  local dir=$1
+  mkdir -p "$dir"
+  cp "$bin/dworpatron" "$dir/"
+  for lib in "$bin"/*.so; do [ -e "$lib" ] && ln -s "$lib" "$dir/"; done
+  cp -rs "$bin/data" "$dir/data"
+  for f in "$dir"/data/*.dat; do [ -L "$f" ] && cp --remove-destination "$(readlink "$f")" "$f"; done
+  return 0
+}
+
+ticks_per_second=$(getconf CLK_TCK)
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+now() { date +%s.%N; }
+
+# start_game DIR: launches the game, waits for the end of loading and sets
+# pid, win, startup (seconds from launch to "Startup finished") and
+# startup_cpu (processor seconds by then).
+start_game() {
+  local dir=$1 t0
+  rm -f "$dir/dworpatron.html"
+  t0=$(now)
+  (cd "$dir" && exec ./dworpatron 2>/dev/null) &
+  pid=$!
+  for _ in $(seq 1 3000); do
+    grep -qF "Startup finished" "$dir/dworpatron.html" 2>/dev/null && break
+    sleep 0.01
+  done
+  startup=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }')
+  startup_cpu=$(awk -v c="$(cpu_ticks "$pid")" -v hz="$ticks_per_second" 'BEGIN { printf "%.2f", c / hz }')
+  win=""
+  for _ in $(seq 1 300); do
+    win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win" 2>/dev/null || true
+}
+
+stop_game() {
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=""
+}
+
+press() { xdotool key --clearmodifiers "$@"; sleep 0.15; }
+# DWORP_BENCH_SHOTS=dir keeps a screenshot of each step to check the driving.
+shot() { [ -z "${DWORP_BENCH_SHOTS:-}" ] || import -window root "$DWORP_BENCH_SHOTS/$1.png"; }
+
+# share: processor time of the game over `seconds`, as a share of one core,
+# while `$@` runs (a command that plays, or sleep).
+share() {
+  local c0 t0 c1 t1
+  c0=$(cpu_ticks "$pid"); t0=$(now)
+  "$@"
+  c1=$(cpu_ticks "$pid"); t1=$(now)
+  awk -v c="$((c1 - c0))" -v hz="$ticks_per_second" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.0f", 100 * c / hz / (b - a) }'
+}
+
+# Player 2 drops a pair every half second, moved left or right now and then.
+play_player2() {
+  local end moves=(a d a a d d)
+  end=$(awk -v t="$(now)" -v s="$1" 'BEGIN { printf "%.3f", t + s }')
+  local i=0
+  while awk -v t="$(now)" -v e="$end" 'BEGIN { exit !(t < e) }'; do
+    xdotool key --clearmodifiers "${moves[$((i % 6))]}" f
+    i=$((i + 1))
+    sleep 0.5
+  done
+}
+
+measure() {
+  local fast=$1 dir="$scratch/game$1" starts=() cpus=() s c
+  make_game_dir "$dir"
+  printf '[display]\nfastdraw=%s\n' "$fast" > "$dir/dworp.ini"
+  for _ in 1 2 3 4 5; do
+    start_game "$dir"
+    starts+=("$startup")
+    cpus+=("$startup_cpu")
+    stop_game
+  done
+  s=$(printf '%s\n' "${starts[@]}" | sort -n | sed -n 3p)
+  c=$(printf '%s\n' "${cpus[@]}" | sort -n | sed -n 3p)
+
+  start_game "$dir"
+  sleep 2
+  local menu match
+  menu=$(share sleep "$seconds")
+  # Two players: down to "splitscreen", then "startgame" on the new-game page.
+  press Down Down Return Down Down Down Return
+  sleep 2
+  shot "match$fast"
+  match=$(share play_player2 "$seconds")
+  shot "match${fast}_end"
+  # The other three scenarios, each a match of player 2 dropping pairs.
+  for i in 1 2 3; do
+    press Escape
+    sleep 0.5
+    press Return Up Up Up Right Down Down Down Return
+    sleep 1
+    play_player2 8
+    shot "scenario${fast}_$i"
+  done
+  local peak
+  peak=$(awk '/VmHWM/ { printf "%.0f", $2 / 1024 }' "/proc/$pid/status")
+  stop_game
+  printf '%-10s %6s s (%s s cpu) %6s %% %10s %% %10s MB\n' "fastdraw=$fast" "$s" "$c" "$menu" "$match" "$peak"
+}
+
+printf 'the game at 800x600 under Xvfb, %s s per measurement (processor time, share of one core)\n' "$seconds"
+printf '%-10s %22s %8s %12s %13s\n' "" "start-up" "menu" "match" "peak memory"
+measure 1
+measure 0

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The seams between the game and an online match, whose code lives in net/
+// and is installed by the program; the game never includes it.
+
+// The two moments the rules hand something to the other computer. While a
+// match runs the game object holds one, and player 2's well is the
+// opponent's: its rules run over there, its picture comes from there.
+class TMatchOutbox {
+public:
+    virtual ~TMatchOutbox() = default;
+    // A cleared group of the local player sends one black dworp into this
+    // column of the opponent's top row.
+    virtual void BlackDworpSent(int column) = 0;
+    // The local player's well has topped out.
+    virtual void ToppedOut() = 0;
+};
+
+// What the menu and the main loop ask of the network.
+class TOnlineControl {
+public:
+    virtual ~TOnlineControl() = default;
+    // Waits for one opponent on this port; the match uses the new-game
+    // page's scenario, difficulty and start level.
+    // bindAddress "" listens on every interface.
+    virtual void Host(const std::string& bindAddress, uint16_t port) = 0;
+    // Connects to "HOST[:PORT]"; the match uses the host's choice.
+    virtual void Join(const std::string& address) = 0;
+    // Stops waiting, or ends a running match for both sides.
+    virtual void Leave() = 0;
+    // Between frames: takes in what arrived and sends what is due.
+    virtual void Poll(int64_t nowMs) = 0;
+    // A key during an online match, before the game sees it; true when taken.
+    virtual bool KeyDown(uint16_t key, bool repeated) = 0;
+    // Waiting for an opponent or in a match: the screens may change by themselves.
+    virtual bool Busy() const = 0;
+};
+
+// What the screens show of an online match; written between frames by the
+// match.
+struct TOnlineView {
+    // The Escape question is up.
+    bool LeaveAsked = false;
+    // Both sides know who lost; until then the end picture waits.
+    bool ResultKnown = false;
+    // The players' names over their wells, Windows-1252; index 0 is this side.
+    std::string Names[2];
+};
+
+// Why the menu's notice page is up.
+enum class OnlineNotice : int32_t {
+    None,
+    ConnectionLost,
+    VersionMismatch,
+    HostBusy,
+    NoAnswer,
+    OpponentLeft,
+    PortInUse,
+    BadAddress,
+};

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Error.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The lines of a recording: a dworpsim script. Every line is read here, so
+// that the game, dworpsim and the tests agree on what a recording may hold.
+namespace Replay {
+
+// What a damaged or hand-made recording may cost at most: more than any
+// real game needs, far less than would hold the game up.
+constexpr int64_t MaxFrames = 2'000'000;  // over nine hours at 60 frames a second
+constexpr int64_t MaxEvents = 4'000'000;  // keys, characters, gravity passes, other lines
+constexpr size_t MaxLineLength = 64 * 1024;
+constexpr size_t MaxFileSize = 64 * 1024 * 1024;
+constexpr int MaxEffects = 4096;          // text and star lines together
+constexpr size_t MaxTextLength = 64;
+constexpr int MaxRunLength = 1'000'000;   // frames or passes in one T*N token
+
+// A recording that cannot be read; the message names the line.
+class ReplayError : public DworpError {
+public:
+    ReplayError(int line, const std::string& message)
+        : DworpError("line " + std::to_string(line) + ": " + message), Line(line), Detail(message) {}
+    int Line;
+    std::string Detail;
+};
+
+enum class Op {
+    // The state a game carries into its start.
+    Seed, TwoPlayer, Keys, Scenario, Next, Paused, Loser, LastFrame, Banner, EndTime, Settling, Blink, Text, Star,
+    Name, Menu, Scores, StoryFile, StoryState, ClearEffects, Computer,
+    // The start.
+    NewGame, Story,
+    // What happens between and in frames.
+    Key, Char, Gravity, Frame, FrameTime, Frames, Intro, Resume, Print,
+};
+
+// One run of a frames line: count frames of one frame time, or count gravity passes.
+struct FrameStep {
+    bool Gravity = false;
+    float Time = 0.0f;
+    uint32_t Count = 1;
+};
+
+struct Command {
+    Op Kind = Op::Print;
+    int Line = 0;
+    std::vector<int64_t> Ints;
+    std::vector<float> Floats;
+    std::string Text;             // file, scenario or effect text
+    std::vector<FrameStep> Steps; // frames
+    bool Repeat = false;          // key
+    int Computer = -1;            // key: the computer player who pressed it, -1 the keyboard
+
+    // Frames this line runs, gravity passes it makes.
+    int64_t FrameCount() const;
+    int64_t GravityCount() const;
+};
+
+// The command on one line; false for a blank line or a comment. Throws
+// ReplayError for anything else that is not a command of a recording.
+bool ParseLine(std::string_view text, int line, Command& out);
+// Whether dworpsim leaves this command word to the recordings' reader.
+bool IsRecordingOnlyCommand(std::string_view word);
+
+// A whole recording, read and checked before any of it runs.
+struct Script {
+    std::vector<Command> Commands;
+    // "# key: value" lines before the first command.
+    std::vector<std::pair<std::string, std::string>> Header;
+    // The JSON of the last "# final" line; empty when there is none.
+    std::string FinalState;
+    int64_t Frames = 0;
+};
+
+Script ParseScript(std::string_view text);
+// The "# key: value" lines a text starts with.
+std::vector<std::pair<std::string, std::string>> ParseHeader(std::string_view text);
+
+// Shortest decimal that reads back as the same float.
+std::string FormatFloat(float value);
+// The header value of key, or empty.
+std::string HeaderValue(const Script& script, const std::string& key);
+
+// The JSON values by path ("players.0.score"), in the order written.
+// Throws DworpError when the text is not JSON.
+std::vector<std::pair<std::string, std::string>> FlattenJson(const std::string& json);
+// The first field whose value differs, "path: recorded A, replayed B"; a
+// field only one side has differs too. Fields in ignored are skipped.
+std::optional<std::string> FirstDifference(const std::string& recorded, const std::string& replayed,
+    const std::vector<std::string>& ignored = {"sounds"});
+
+constexpr const char* FinalPrefix = "# final ";
+constexpr const char* FirstHeaderLine = "# Dworpatron recording";
+
+} // namespace Replay

@@ -1,0 +1,573 @@
+#include "OnlineMatch.h"
+
+#include "Dworpatron_FX.h"
+#include "Dworpatron_Global.h"
+#include "Menu.h"
+#include "NetAddress.h"
+#include "ProgramOptions.h"
+#include "ScenarioSet.h"
+#include "SoundSystem.h"
+#include "VirtualKeys.h"
+#include "htmlLogger.h"
+#include "opponent/Opponents.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <strings.h>
+#include <thread>
+#include <utility>
+
+namespace {
+
+constexpr int64_t SilenceLimitMs = 5000;
+constexpr int64_t SnapshotIntervalMs = 50;
+constexpr uint8_t Black = 6;
+
+template <typename... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+OnlineNotice NoticeOf(TNetSession::CloseReason reason)
+{
+    using R = TNetSession::CloseReason;
+    switch (reason) {
+    case R::Busy: return OnlineNotice::HostBusy;
+    case R::Mismatch: return OnlineNotice::VersionMismatch;
+    case R::ConnectFailed: return OnlineNotice::NoAnswer;
+    case R::PeerLeft: return OnlineNotice::OpponentLeft;
+    case R::NoSocket: return OnlineNotice::PortInUse;
+    case R::BadAddress: return OnlineNotice::BadAddress;
+    case R::Lost: return OnlineNotice::ConnectionLost;
+    case R::None:
+    case R::Local: return OnlineNotice::None;
+    }
+    return OnlineNotice::ConnectionLost;
+}
+
+void Note(const std::string& text)
+{
+    if (Log)
+        Log->LogMessage(text);
+}
+
+uint8_t Hundredths(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    // A dworp still shrinking never reads as a whole one.
+    return static_cast<uint8_t>(std::clamp(std::lround(value * 100.0f), 1L, 100L));
+}
+
+} // namespace
+
+TOnlineMatch::TOnlineMatch(TDworpatron& game, NetProtocol::Hello identity) : game_(game), identity_(std::move(identity)) {}
+
+TOnlineMatch::~TOnlineMatch()
+{
+    Shutdown(1000);
+    if (game_.FOutbox == this)
+        game_.FOutbox = nullptr;
+    if (game_.FOnline == this)
+        game_.FOnline = nullptr;
+}
+
+NetProtocol::Hello TOnlineMatch::DefaultIdentity()
+{
+    NetProtocol::Hello hello;
+    hello.Protocol = NetProtocol::ProtocolNumber;
+    hello.Version = ProgramOptions::Version();
+    return hello;
+}
+
+void TOnlineMatch::Host(const std::string& bindAddress, uint16_t port)
+{
+    DropSession();
+    hosting_ = true;
+    session_ = std::make_unique<TNetSession>(identity_);
+    phase_ = Phase::Waiting;
+    if (!session_->Host(bindAddress, port)) {
+        Note("Online: cannot listen on port " + std::to_string(port));
+        OnClosed(session_->GetCloseReason());
+        return;
+    }
+    Note("Online: waiting for an opponent on port " + std::to_string(session_->LocalPort()));
+}
+
+void TOnlineMatch::Join(const std::string& address)
+{
+    DropSession();
+    hosting_ = false;
+    session_ = std::make_unique<TNetSession>(identity_);
+    phase_ = Phase::Waiting;
+    std::string host;
+    uint16_t port = 0;
+    // Without a port the host is taken to use the same one as this side's settings.
+    if (!NetAddress::ParseHostAndPort(address, game_.FOnlineSettings.Port, host, port)) {
+        OnClosed(TNetSession::CloseReason::BadAddress);
+        return;
+    }
+    if (!session_->Join(host, port)) {
+        OnClosed(session_->GetCloseReason());
+        return;
+    }
+    Note("Online: connecting to " + host + ":" + std::to_string(port));
+}
+
+void TOnlineMatch::Leave()
+{
+    if (phase_ == Phase::Playing) {
+        if (session_)
+            session_->Send(NetProtocol::Leave{});
+        EndMatch(OnlineNotice::None);
+        Menu->Show(0);
+        return;
+    }
+    if (phase_ == Phase::Waiting) {
+        if (session_)
+            session_->Close();
+        phase_ = Phase::Closing;
+    }
+}
+
+bool TOnlineMatch::MatchRunning() const { return phase_ == Phase::Playing && game_.FOutbox == this; }
+
+void TOnlineMatch::Poll(int64_t nowMs)
+{
+    lastNow_ = nowMs;
+    if (whenReady_)
+        std::exchange(whenReady_, {})();
+    if (!session_)
+        return;
+    events_.clear();
+    session_->Service(events_);
+    for (const TNetSession::Event& event : events_)
+        Handle(event, nowMs);
+    if (MatchRunning()) {
+        if (!GameInProgress) {
+            // The player left the end of the match for the menu.
+            EndMatch(OnlineNotice::None);
+        } else if (!GameOver && session_ && session_->GetState() == TNetSession::State::Ready &&
+            nowMs - lastHeard_ > SilenceLimitMs) {
+            Note("Online: nothing heard for 5 seconds");
+            lastReason_ = TNetSession::CloseReason::Lost;
+            EndMatch(OnlineNotice::ConnectionLost);
+        } else {
+            if (GameOver)
+                game_.FOnlineView.LeaveAsked = false;
+            if (Paused != sharedPaused_ && session_) {
+                sharedPaused_ = Paused;
+                session_->Send(NetProtocol::Pause{Paused});
+            }
+            if (nowMs >= nextSnapshot_) {
+                SendSnapshot(nowMs);
+                // Twenty a second on average whatever the frame rate, but no burst after a stall.
+                nextSnapshot_ = std::max(nextSnapshot_ + SnapshotIntervalMs, nowMs + 1);
+            }
+        }
+    } else if (phase_ == Phase::Waiting && session_) {
+        WatchHandshake(nowMs);
+    }
+    if (session_ && session_->GetState() == TNetSession::State::Closed && phase_ != Phase::Playing) {
+        DropSession();
+        if (phase_ == Phase::Closing)
+            phase_ = Phase::Idle;
+    }
+}
+
+void TOnlineMatch::WatchHandshake(int64_t nowMs)
+{
+    const TNetSession::State state = session_->GetState();
+    if (state != TNetSession::State::Handshake && state != TNetSession::State::Ready) {
+        handshakeStart_ = -1;
+        return;
+    }
+    if (handshakeStart_ < 0)
+        handshakeStart_ = nowMs;
+    if (nowMs - handshakeStart_ <= SilenceLimitMs)
+        return;
+    handshakeStart_ = -1;
+    if (hosting_ && state == TNetSession::State::Handshake) {
+        // Someone connected and said nothing: wait for a real opponent.
+        Note("Online: a computer connected but never said hello");
+        session_->DropSilentPeer();
+        return;
+    }
+    // Connected but never told what to play.
+    Leave();
+    Menu->ShowNotice(OnlineNotice::ConnectionLost);
+}
+
+void TOnlineMatch::Handle(const TNetSession::Event& event, int64_t nowMs)
+{
+    switch (event.kind) {
+    case TNetSession::Event::Kind::Ready:
+        OnReady(nowMs);
+        break;
+    case TNetSession::Event::Kind::Message:
+        lastHeard_ = nowMs;
+        OnMessage(event.message, nowMs);
+        break;
+    case TNetSession::Event::Kind::Closed:
+        OnClosed(event.reason);
+        break;
+    }
+}
+
+void TOnlineMatch::OnReady(int64_t nowMs)
+{
+    lastHeard_ = nowMs;
+    if (phase_ != Phase::Waiting)
+        return;
+    Note("Online: connected");
+    session_->Send(NetProtocol::Name{game_.FOnlineSettings.Name});
+    if (!hosting_)
+        return;
+    NetProtocol::Setup setup;
+    setup.Difficulty = static_cast<uint8_t>(std::clamp<int>(Menu->FDifficulty, 0, 2));
+    setup.StartLevel = static_cast<uint8_t>(std::clamp<int>(Menu->FStartLevel, 0, 5));
+    // The joining side looks the scenario up by its file name; "-" names none.
+    const TDworpScenarioSet* set = game_.CurrentScenarioSet();
+    const bool named = set != nullptr && !set->ScenarioName.empty();
+    setup.Scenario = named ? set->ScenarioName.substr(0, NetProtocol::MaxScenarioLength) : std::string(1, '-');
+    for (char& c : setup.Scenario)
+        if (c < 0x20 || c > 0x7E)
+            c = '_'; // the wire takes plain ASCII; such a name is not found and the joiner keeps its own
+    session_->Send(setup);
+    StartMatch(setup, nowMs);
+}
+
+void TOnlineMatch::OnMessage(const NetProtocol::Message& message, int64_t nowMs)
+{
+    using namespace NetProtocol;
+    const bool running = MatchRunning();
+    std::visit(Overloaded{
+                   [&](const Setup& m) {
+                       if (!hosting_ && phase_ == Phase::Waiting)
+                           StartMatch(m, nowMs);
+                       else
+                           ++stats_.rejected;
+                   },
+                   [&](const Name& m) { game_.FOnlineView.Names[1] = m.Text; },
+                   [&](const BlackDworp& m) { running ? PlaceBlackDworp(m) : void(++stats_.rejected); },
+                   [&](const TopOut& m) { running ? TakeTopOut(m) : void(++stats_.rejected); },
+                   [&](const TopOutSeen&) {
+                       if (running && localToppedOut_) {
+                           topOutSeen_ = true;
+                           Resolve();
+                       } else {
+                           ++stats_.rejected;
+                       }
+                   },
+                   [&](const Pause& m) { running ? TakePause(m.Paused) : void(++stats_.rejected); },
+                   [&](const NetProtocol::Leave&) {
+                       if (!running) {
+                           ++stats_.rejected;
+                       } else if (GameOver) {
+                           // The match is decided; its picture stays until the player leaves it.
+                           session_->Close();
+                       } else {
+                           Note("Online: the opponent ended the match");
+                           EndMatch(OnlineNotice::OpponentLeft);
+                       }
+                   },
+                   [&](const Snapshot& m) { running ? TakeSnapshot(m, nowMs) : void(++stats_.rejected); },
+                   [&](const Hello&) { ++stats_.rejected; },
+               },
+        message);
+}
+
+void TOnlineMatch::OnClosed(TNetSession::CloseReason reason)
+{
+    lastReason_ = reason;
+    Note(std::string("Online: connection closed (") + TNetSession::ReasonText(reason) + ")");
+    if (phase_ == Phase::Waiting) {
+        phase_ = Phase::Idle;
+        if (const OnlineNotice notice = NoticeOf(reason); notice != OnlineNotice::None)
+            Menu->ShowNotice(notice);
+        return;
+    }
+    if (!MatchRunning())
+        return;
+    if (GameOver) {
+        // Nothing more can arrive: a result still open stays as this side saw it.
+        if (!game_.FOnlineView.ResultKnown) {
+            game_.FOnlineView.ResultKnown = true;
+            Note(std::string("Online: result ") + (Loser == 0 ? "lose" : "win"));
+        }
+        return;
+    }
+    EndMatch(reason == TNetSession::CloseReason::PeerLeft ? OnlineNotice::OpponentLeft : OnlineNotice::ConnectionLost);
+}
+
+void TOnlineMatch::StartMatch(const NetProtocol::Setup& setup, int64_t nowMs)
+{
+    for (size_t i = 0; i < game_.FScenarioSets.size(); ++i)
+        if (strcasecmp(game_.FScenarioSets[i]->ScenarioName.c_str(), setup.Scenario.c_str()) == 0)
+            game_.FScenarioIndex = static_cast<int32_t>(i);
+    TwoPlayer = true;
+    Paused = false;
+    sharedPaused_ = false;
+    // The opponent's side is played on the other computer, never by this one's.
+    Opponents::Unseat(game_, 1);
+    game_.FOutbox = this;
+    const std::string opponentName = game_.FOnlineView.Names[1];
+    game_.FOnlineView = {};
+    game_.FOnlineView.Names[0] = game_.FOnlineSettings.Name;
+    game_.FOnlineView.Names[1] = opponentName;
+    game_.NewGame(setup.StartLevel, setup.Difficulty);
+    game_.FStory.Active = false;
+    Menu->FVisible = false;
+
+    phase_ = Phase::Playing;
+    stats_ = {};
+    matchStart_ = nowMs;
+    lastHeard_ = nowMs;
+    nextSnapshot_ = nowMs;
+    // The host started as it sent the choice, half a round trip before this side heard it.
+    hostOffset_ = hosting_ ? 0 : session_->RoundTripMs() / 2;
+    offsetMeasured_ = false;
+    sentSequence_ = placedSequence_ = snapshotSequence_ = lastSnapshotSeen_ = 0;
+    localToppedOut_ = remoteToppedOut_ = topOutSeen_ = false;
+    Note("Online: match started (start level " + std::to_string(setup.StartLevel) + ", difficulty " +
+        std::to_string(setup.Difficulty) + ")");
+}
+
+uint32_t TOnlineMatch::HostClock(int64_t nowMs) const
+{
+    const int64_t t = nowMs - matchStart_ + (hosting_ ? 0 : hostOffset_);
+    return static_cast<uint32_t>(std::clamp<int64_t>(t, 0, UINT32_MAX));
+}
+
+void TOnlineMatch::BlackDworpSent(int column)
+{
+    // Nothing crosses once the match is decided on this side.
+    if (!MatchRunning() || GameOver || !session_ || column < 0 || column >= NetProtocol::Columns)
+        return;
+    if (session_->Send(NetProtocol::BlackDworp{++sentSequence_, static_cast<uint8_t>(column)}))
+        ++stats_.blackSent;
+}
+
+void TOnlineMatch::PlaceBlackDworp(const NetProtocol::BlackDworp& black)
+{
+    // Each arrives once and in order; a repeat or a gap is not the opponent's game.
+    if (black.Sequence != placedSequence_ + 1) {
+        ++stats_.rejected;
+        return;
+    }
+    placedSequence_ = black.Sequence;
+    TPlayGround& well = game_.FPlayground[0];
+    if (black.Column >= well.size() || well[black.Column].empty())
+        return;
+    well[black.Column][0].Colour = Black;
+    ++stats_.blackPlaced;
+    SoundSystem->PlaySample("blackdworp", false);
+}
+
+void TOnlineMatch::ToppedOut()
+{
+    if (!MatchRunning() || localToppedOut_ || remoteToppedOut_)
+        return;
+    localToppedOut_ = true;
+    localTopOutTime_ = HostClock(lastNow_);
+    if (session_)
+        session_->Send(NetProtocol::TopOut{localTopOutTime_});
+    Note("Online: topped out at " + std::to_string(localTopOutTime_) + " ms");
+    Resolve();
+}
+
+void TOnlineMatch::TakeTopOut(const NetProtocol::TopOut& topOut)
+{
+    if (remoteToppedOut_) {
+        ++stats_.rejected;
+        return;
+    }
+    remoteToppedOut_ = true;
+    remoteTopOutTime_ = topOut.HostTimeMs;
+    session_->Send(NetProtocol::TopOutSeen{});
+    Resolve();
+}
+
+void TOnlineMatch::Resolve()
+{
+    TOnlineView& view = game_.FOnlineView;
+    if (view.ResultKnown)
+        return;
+    if (remoteToppedOut_ && !localToppedOut_) {
+        // Heard before this well filled: the match is over here as well.
+        GameOver = true;
+        EnteringName = false;
+        Loser = 1;
+        game_.FEndTime = 0.0f;
+    } else if (remoteToppedOut_ && localToppedOut_) {
+        // Both filled before hearing of the other: the earlier by the host's
+        // clock loses, and on the same millisecond the host does.
+        const bool localFirst = localTopOutTime_ < remoteTopOutTime_ || (localTopOutTime_ == remoteTopOutTime_ && hosting_);
+        Loser = localFirst ? 0 : 1;
+    } else if (!(localToppedOut_ && topOutSeen_)) {
+        return;
+    }
+    view.ResultKnown = true;
+    Note(std::string("Online: result ") + (Loser == 0 ? "lose" : "win"));
+}
+
+void TOnlineMatch::TakePause(bool paused)
+{
+    Paused = paused;
+    sharedPaused_ = paused;
+    // The host's word settles two presses that cross.
+    if (hosting_)
+        session_->Send(NetProtocol::Pause{paused});
+}
+
+void TOnlineMatch::TakeSnapshot(const NetProtocol::Snapshot& s, int64_t nowMs)
+{
+    if (s.Sequence <= lastSnapshotSeen_) {
+        ++stats_.rejected;
+        return;
+    }
+    lastSnapshotSeen_ = s.Sequence;
+    ++stats_.snapshotsApplied;
+    if (!hosting_) {
+        const int64_t estimate = static_cast<int64_t>(s.MatchTimeMs) + session_->RoundTripMs() / 2 - (nowMs - matchStart_);
+        hostOffset_ = offsetMeasured_ ? hostOffset_ + (estimate - hostOffset_) / 8 : estimate;
+        offsetMeasured_ = true;
+    }
+    TPlayGround& well = game_.FPlayground[1];
+    if (well.size() != NetProtocol::Columns)
+        return;
+    for (int c = 0; c < NetProtocol::Columns; ++c) {
+        if (well[c].size() != NetProtocol::Rows)
+            return;
+        for (int r = 0; r < NetProtocol::Rows; ++r) {
+            const NetProtocol::SnapshotCell& from = s.Cells[c * NetProtocol::Rows + r];
+            TCell& cell = well[c][r];
+            const float vanish = from.Vanish / 100.0f;
+            if (from.Colour != 0 && vanish > 0.0f && !(cell.Vanish > 0.0f))
+                StarParticles[1]->Emit(MakeVector(static_cast<float>(c), -static_cast<float>(r), 0.0f), 12, from.Colour == Black);
+            // The shrink this side has already drawn is not drawn again.
+            cell.Vanish = cell.Vanish > 0.0f && vanish > 0.0f ? std::min(cell.Vanish, vanish) : vanish;
+            cell.Colour = from.Colour;
+        }
+    }
+    TFallingPair& pair = game_.FPair[1];
+    pair.X = s.PairX;
+    pair.Y = s.PairY / 256.0f;
+    pair.Orientation = s.Orientation;
+    pair.Colours[0] = s.PairColours[0];
+    pair.Colours[1] = s.PairColours[1];
+    pair.Appear = s.Appear / 100.0f;
+    game_.FNextColours[1][0] = s.Next[0];
+    game_.FNextColours[1][1] = s.Next[1];
+    game_.FScore[1] = s.Score;
+}
+
+void TOnlineMatch::SendSnapshot(int64_t nowMs)
+{
+    NetProtocol::Snapshot s;
+    s.Sequence = ++snapshotSequence_;
+    s.MatchTimeMs = HostClock(nowMs);
+    s.Score = game_.FScore[0];
+    const TFallingPair& pair = game_.FPair[0];
+    const bool vertical = pair.Orientation == 0 || pair.Orientation == 2;
+    s.Orientation = static_cast<uint8_t>(std::clamp(pair.Orientation, 0, 3));
+    s.PairX = static_cast<uint8_t>(std::clamp(static_cast<int>(pair.X), s.Orientation == 1 ? 1 : 0, s.Orientation == 3 ? 4 : 5));
+    const float maxY = vertical ? NetProtocol::Rows - 1 : NetProtocol::Rows;
+    s.PairY = static_cast<uint16_t>(std::clamp(pair.Y, 0.0f, maxY - 1.0f / 256.0f) * 256.0f);
+    s.PairColours[0] = static_cast<uint8_t>(std::min<int>(pair.Colours[0], 4));
+    s.PairColours[1] = static_cast<uint8_t>(std::min<int>(pair.Colours[1], 4));
+    s.Appear = Hundredths(std::min(pair.Appear, 1.0f));
+    s.Next[0] = static_cast<uint8_t>(std::min<int>(game_.FNextColours[0][0], 4));
+    s.Next[1] = static_cast<uint8_t>(std::min<int>(game_.FNextColours[0][1], 4));
+    const TPlayGround& well = game_.FPlayground[0];
+    for (int c = 0; c < NetProtocol::Columns && c < static_cast<int>(well.size()); ++c)
+        for (int r = 0; r < NetProtocol::Rows && r < static_cast<int>(well[c].size()); ++r) {
+            const TCell& cell = well[c][r];
+            NetProtocol::SnapshotCell& to = s.Cells[c * NetProtocol::Rows + r];
+            to.Colour = static_cast<uint8_t>(std::min<int>(cell.Colour, Black));
+            to.Vanish = cell.Colour != 0 ? Hundredths(cell.Vanish) : 0;
+        }
+    if (session_ && session_->Send(s))
+        ++stats_.snapshotsSent;
+}
+
+bool TOnlineMatch::KeyDown(uint16_t key, bool repeated)
+{
+    if (!MatchRunning() || Menu->FVisible || GameOver)
+        return false;
+    TOnlineView& view = game_.FOnlineView;
+    const bool enter = key == VirtualKeys::Return;
+    const bool escape = key == VirtualKeys::Escape;
+    if (view.LeaveAsked) {
+        if (repeated)
+            return enter || escape;
+        if (enter)
+            Leave();
+        else if (escape)
+            view.LeaveAsked = false;
+        return enter || escape;
+    }
+    if (escape) {
+        // The opponent plays on while the question is up.
+        if (!repeated)
+            view.LeaveAsked = true;
+        return true;
+    }
+    return false;
+}
+
+void TOnlineMatch::EndMatch(OnlineNotice notice)
+{
+    if (game_.FOutbox == this)
+        game_.FOutbox = nullptr;
+    game_.FOnlineView.LeaveAsked = false;
+    GameInProgress = false;
+    Paused = false;
+    if (notice != OnlineNotice::None)
+        Menu->ShowNotice(notice);
+    phase_ = Phase::Closing;
+    if (session_)
+        session_->Close();
+}
+
+void TOnlineMatch::DropSession()
+{
+    if (!session_)
+        return;
+    const TNetSession::Counters& counters = session_->GetCounters();
+    const uint32_t dropped = counters.malformed + counters.ignored + stats_.rejected;
+    if (dropped > 0 || counters.refused > 0)
+        Note("Online: " + std::to_string(dropped) + " packets dropped unread, " + std::to_string(counters.refused) +
+            " computers turned away");
+    lostMalformed_ += counters.malformed + counters.ignored;
+    lostRefused_ += counters.refused;
+    session_.reset();
+}
+
+uint32_t TOnlineMatch::Malformed() const
+{
+    return lostMalformed_ + (session_ ? session_->GetCounters().malformed + session_->GetCounters().ignored : 0) +
+        stats_.rejected;
+}
+
+uint32_t TOnlineMatch::Refused() const { return lostRefused_ + (session_ ? session_->GetCounters().refused : 0); }
+
+void TOnlineMatch::Shutdown(int timeoutMs)
+{
+    if (!session_)
+        return;
+    if (MatchRunning() && !GameOver)
+        session_->Send(NetProtocol::Leave{});
+    session_->Close();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (session_->GetState() != TNetSession::State::Closed && std::chrono::steady_clock::now() < deadline) {
+        events_.clear();
+        session_->Service(events_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    DropSession();
+    phase_ = Phase::Idle;
+}

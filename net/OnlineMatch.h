@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Online.h"
+#include "Protocol.h"
+#include "Session.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TDworpatron;
+
+// An online match between two computers. Each runs the rules for its own
+// player only and shows the other's well as last received. Between frames
+// Poll takes in what arrived (black dworps into the local well, the
+// opponent's snapshots into the right one, top-outs, pause, leaving) and
+// sends a snapshot of the local well 20 times a second. The local well never
+// waits for the network.
+class TOnlineMatch final : public TMatchOutbox, public TOnlineControl {
+public:
+    enum class Phase { Idle, Waiting, Playing, Closing };
+
+    struct Stats {
+        uint32_t blackSent = 0;
+        uint32_t blackPlaced = 0;
+        uint32_t snapshotsSent = 0;
+        uint32_t snapshotsApplied = 0;
+        uint32_t rejected = 0; // well-formed messages that came at the wrong time or out of order
+    };
+
+    explicit TOnlineMatch(TDworpatron& game, NetProtocol::Hello identity = DefaultIdentity());
+    ~TOnlineMatch() override;
+    TOnlineMatch(const TOnlineMatch&) = delete;
+    TOnlineMatch& operator=(const TOnlineMatch&) = delete;
+
+    // What this game says in its hello: the protocol number and the game's version.
+    static NetProtocol::Hello DefaultIdentity();
+
+    // TOnlineControl
+    void Host(const std::string& bindAddress, uint16_t port) override;
+    void Join(const std::string& address) override;
+    void Leave() override;
+    void Poll(int64_t nowMs) override;
+    bool KeyDown(uint16_t key, bool repeated) override;
+    bool Busy() const override { return phase_ != Phase::Idle; }
+
+    // TMatchOutbox
+    void BlackDworpSent(int column) override;
+    void ToppedOut() override;
+
+    // Runs once at the first Poll, when the game has loaded: the command line's host or join.
+    void WhenReady(std::function<void()> action) { whenReady_ = std::move(action); }
+
+    // Says goodbye and keeps servicing until it is out, at most timeoutMs of real time.
+    void Shutdown(int timeoutMs);
+
+    Phase GetPhase() const { return phase_; }
+    bool IsHost() const { return hosting_; }
+    const Stats& GetStats() const { return stats_; }
+    // Dropped packets of every kind: undecodable, untimely, from strangers.
+    uint32_t Malformed() const;
+    uint32_t Refused() const;
+    uint16_t LocalPort() const { return session_ ? session_->LocalPort() : 0; }
+    TNetSession::CloseReason LastCloseReason() const { return lastReason_; }
+    // The host's match clock as this side knows it.
+    uint32_t HostClock(int64_t nowMs) const;
+
+private:
+    void Handle(const TNetSession::Event& event, int64_t nowMs);
+    // Gives up on a connection that does not come to a match in time.
+    void WatchHandshake(int64_t nowMs);
+    void OnReady(int64_t nowMs);
+    void OnMessage(const NetProtocol::Message& message, int64_t nowMs);
+    void OnClosed(TNetSession::CloseReason reason);
+    void StartMatch(const NetProtocol::Setup& setup, int64_t nowMs);
+    void PlaceBlackDworp(const NetProtocol::BlackDworp& black);
+    void TakeTopOut(const NetProtocol::TopOut& topOut);
+    void TakeSnapshot(const NetProtocol::Snapshot& snapshot, int64_t nowMs);
+    void TakePause(bool paused);
+    void SendSnapshot(int64_t nowMs);
+    // Settles who lost once both sides know enough.
+    void Resolve();
+    // Ends the match on this side; a notice says why unless None.
+    void EndMatch(OnlineNotice notice);
+    void DropSession();
+    bool MatchRunning() const;
+
+    TDworpatron& game_;
+    NetProtocol::Hello identity_;
+    std::unique_ptr<TNetSession> session_;
+    std::vector<TNetSession::Event> events_;
+    std::function<void()> whenReady_;
+    Phase phase_ = Phase::Idle;
+    bool hosting_ = false;
+    TNetSession::CloseReason lastReason_ = TNetSession::CloseReason::None;
+    uint32_t lostMalformed_ = 0; // counters of sessions already gone
+    uint32_t lostRefused_ = 0;
+    Stats stats_;
+
+    int64_t lastNow_ = 0;
+    int64_t matchStart_ = 0;
+    int64_t lastHeard_ = 0;
+    int64_t handshakeStart_ = -1;
+    int64_t nextSnapshot_ = 0;
+    int64_t hostOffset_ = 0; // host clock minus this side's match clock
+    bool offsetMeasured_ = false;
+    uint32_t sentSequence_ = 0;
+    uint32_t placedSequence_ = 0;
+    uint32_t snapshotSequence_ = 0;
+    uint32_t lastSnapshotSeen_ = 0;
+    bool sharedPaused_ = false;
+    bool localToppedOut_ = false;
+    bool remoteToppedOut_ = false;
+    bool topOutSeen_ = false;
+    uint32_t localTopOutTime_ = 0;
+    uint32_t remoteTopOutTime_ = 0;
+};

@@ -1,0 +1,104 @@
+# The installed game: DESTDIR install into a temporary prefix, the tree made
+# read-only, the game run with XDG_* pointing into a temporary home. Its
+# settings, score files, log and screenshots land in the XDG places and
+# nothing is written into the install tree. Argument: the build directory.
+build=$1
+source "$(dirname "$0")/../e2e/lib.sh"
+
+root="$scratch/root"
+DESTDIR="$root" cmake --install "$build" --prefix /usr >"$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log"; fail "cmake --install"; finish; }
+prefix="$root/usr"
+
+check "desktop files valid" desktop-file-validate "$prefix"/share/applications/*.desktop
+check "metainfo valid" appstreamcli validate --no-net "$prefix/share/metainfo/org.dworpatron.Dworpatron.metainfo.xml"
+for size in 16 32 48 256; do
+  check "game icon ${size}px" test -s "$prefix/share/icons/hicolor/${size}x${size}/apps/org.dworpatron.Dworpatron.png"
+done
+check "library beside no program" test ! -e "$prefix/bin/libfsound.so"
+check "baked data installed" test -f "$prefix/share/dworpatron/scenarios/ice.ini"
+
+listing() { (cd "$root" && find . -printf '%p %s %T@ %m\n' | sort); }
+chmod -R a-w "$root"
+listing >"$scratch/tree.before"
+restore_writable() { chmod -R u+w "$root" 2>/dev/null || true; }
+trap 'restore_writable; cleanup' EXIT
+
+home="$scratch/home"
+mkdir -p "$home"
+export HOME="$home" XDG_CONFIG_HOME="$home/cfg" XDG_DATA_HOME="$home/share" XDG_STATE_HOME="$home/state"
+export XDG_PICTURES_DIR="$home/pictures"
+mkdir -p "$scratch/cwd"
+cd "$scratch/cwd"
+
+start() {
+  "$prefix/bin/dworpatron" 2>>"$scratch/stderr" &
+  pid=$!
+  id=$(wait_window "$pid") || { fail "installed game's window appears"; cat "$scratch/stderr"; finish; }
+  check "installed game ready" wait_caption "$id" '^[0-9]+fps$'
+}
+press() {
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  for key in "$@"; do xdotool key "$key"; sleep 0.3; done
+}
+
+# First run: the default lists are copied into the data home; F11 twice
+# leaves the window and remembers that choice in the config home; F12 takes
+# a picture.
+start
+press F11
+sleep 1
+press F11 F12
+sleep 1.5
+close_window "$id" "$pid"
+check "first run closes with 0 (got $closed_rc)" test "$closed_rc" = 0
+data="$XDG_DATA_HOME/dworpatron"
+check "high scores copied from the defaults" cmp -s "$data/hiscore.dat" "$prefix/share/dworpatron/hiscore.dat"
+check "story scores copied from the defaults" cmp -s "$data/storyscore.dat" "$prefix/share/dworpatron/storyscore.dat"
+check "dworp.ini in the config home" grep -qx 'fullscreen=0' "$XDG_CONFIG_HOME/dworpatron/dworp.ini"
+log="$XDG_STATE_HOME/dworpatron/dworpatron.html"
+check "log in the state home" grep -qF "Dworpatron closed" "$log"
+check "sound library found through the run path" bash -c "! grep -qF 'sound disabled' '$log'"
+shots=("$XDG_PICTURES_DIR"/Dworpatron/*.png)
+check "screenshot in the pictures directory" test -s "${shots[0]}"
+check "screenshot path logged" grep -qF "$XDG_PICTURES_DIR/Dworpatron/" "$log"
+
+# Second run: a list any game makes, then play until the name goes in.
+python3 - "$data/hiscore.dat" <<'PY'
+import struct, sys
+with open(sys.argv[1], "wb") as f:
+    for i in range(20):
+        name = b"Low %d" % i
+        f.write(bytes([6, len(name)]) + name + struct.pack("<i", -1 - i))
+PY
+start
+saved() { grep -q "Kim" "$data/hiscore.dat"; }
+press Return Down Down Down Return
+for _ in $(seq 1 25); do
+  press Return Return
+  xdotool type --delay 100 "Kim"
+  sleep 0.9
+  press Return
+  saved && break
+done
+check "the entry is in the data home" saved
+close_window "$id" "$pid"
+check "second run closes with 0 (got $closed_rc)" test "$closed_rc" = 0
+
+# Third run: the data and state homes cannot be made. The game names them,
+# plays with the default lists in memory and writes nothing.
+touch "$home/blocker"
+export XDG_DATA_HOME="$home/blocker/share" XDG_STATE_HOME="$home/blocker/state"
+: >"$scratch/stderr"
+start
+check "unwritable score directory named" grep -qF "$home/blocker/share/dworpatron" "$scratch/stderr"
+check "scores said to be kept for this run" grep -q "in memory for this run" "$scratch/stderr"
+check "unwritable log directory named" grep -qF "$home/blocker/state/dworpatron" "$scratch/stderr"
+close_window "$id" "$pid"
+check "third run closes with 0 (got $closed_rc)" test "$closed_rc" = 0
+
+listing >"$scratch/tree.after"
+check "install tree untouched" cmp -s "$scratch/tree.before" "$scratch/tree.after"
+diff "$scratch/tree.before" "$scratch/tree.after" | head -n 5
+check "nothing written to the working directory" test -z "$(ls -A "$scratch/cwd")"
+finish

@@ -1,0 +1,89 @@
+// The player's files of an installed game: made, copied and reported. This
+// configures the process-wide answers, so it runs in a program of its own.
+#include "GamePaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PlayerFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("dworp_paths_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "data");
+        std::ofstream(root / "data" / "hiscore.dat") << "default points";
+        std::ofstream(root / "data" / "storyscore.dat") << "default times";
+        Set("XDG_CONFIG_HOME", root / "cfg");
+        Set("XDG_DATA_HOME", root / "share");
+        Set("XDG_STATE_HOME", root / "state");
+    }
+    void TearDown() override { fs::remove_all(root); }
+    static void Set(const char* name, const fs::path& value) { setenv(name, value.c_str(), 1); }
+    // The test program has no data beside it: an installed layout.
+    void Configure() { GamePaths::Configure((root / "data").string(), ""); }
+
+    fs::path root;
+};
+
+TEST_F(PlayerFiles, FirstRunCopiesTheDefaultsAndLaterRunsKeepThePlayersLists)
+{
+    Configure();
+    EXPECT_TRUE(GamePaths::PrepareUserFiles().empty());
+    EXPECT_TRUE(GamePaths::ScoresWritable());
+    EXPECT_TRUE(GamePaths::LogWritable());
+    EXPECT_EQ(GamePaths::HighScoreFile(), (root / "share" / "dworpatron" / "hiscore.dat").string());
+    EXPECT_EQ(Read(GamePaths::HighScoreFile()), "default points");
+    EXPECT_EQ(Read(GamePaths::StoryScoreFile()), "default times");
+    EXPECT_TRUE(fs::is_directory(root / "cfg" / "dworpatron"));
+    EXPECT_TRUE(fs::is_directory(root / "state" / "dworpatron"));
+
+    std::ofstream(GamePaths::HighScoreFile()) << "played";
+    Configure();
+    EXPECT_TRUE(GamePaths::PrepareUserFiles().empty());
+    EXPECT_EQ(Read(GamePaths::HighScoreFile()), "played");
+}
+
+TEST_F(PlayerFiles, DataNamesMoveToTheDataDirectory)
+{
+    Configure();
+    const std::string data = (root / "data").string();
+    EXPECT_EQ(GamePaths::DataFile("data\\textures\\title.jpg"), data + "/textures/title.jpg");
+    EXPECT_EQ(GamePaths::DataFile("data\\scenarios"), data + "/scenarios");
+    EXPECT_EQ(GamePaths::DataFile("data"), data);
+}
+
+TEST_F(PlayerFiles, UnwritableDirectoriesAreNamedAndTheGameReadsTheDefaults)
+{
+    // A file where a directory should be: no one, root included, can make it.
+    std::ofstream(root / "blocker") << "x";
+    Set("XDG_DATA_HOME", root / "blocker" / "share");
+    Set("XDG_STATE_HOME", root / "blocker" / "state");
+    Configure();
+    const std::vector<GamePaths::Problem> problems = GamePaths::PrepareUserFiles();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].directory, (root / "blocker" / "share" / "dworpatron").string());
+    EXPECT_NE(problems[0].consequence.find("in memory"), std::string::npos);
+    EXPECT_EQ(problems[1].directory, (root / "blocker" / "state" / "dworpatron").string());
+    EXPECT_FALSE(GamePaths::ScoresWritable());
+    EXPECT_FALSE(GamePaths::LogWritable());
+    EXPECT_EQ(GamePaths::HighScoreFile(), (root / "data" / "hiscore.dat").string());
+}
+
+} // namespace

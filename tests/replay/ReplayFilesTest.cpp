@@ -1,0 +1,160 @@
+// The replays folder: names by date and mode, the newest 100 kept and
+// nothing else touched, a write that fails leaves the game going, and the
+// only story files a recording can make the game read.
+#include "Error.h"
+#include "ReplayFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ReplayFolder : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::path(testing::TempDir()) / ("replays_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+
+    void Touch(const std::string& name, const std::string& text = "seed 1\n") { std::ofstream(dir / name) << text; }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // A recording of `minute` minutes after 2024-01-01 10:00.
+    static std::string NameAt(int minute, const char* mode = "single")
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "20240101-%02d%02d00-%s.sim", 10 + minute / 60, minute % 60, mode);
+        return name;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ReplayFolder, KeepsTheNewestHundredAndNothingElseGoes)
+{
+    for (int minute = 0; minute < 103; ++minute)
+        Touch(NameAt(minute, minute % 2 ? "story" : "twoplayer"));
+    Touch("20231231-235900-single.sim.part"); // a game that crashed, oldest of all
+    Touch("mine.sim");                        // the player's own files stay
+    Touch("20240101-100000-single.txt");
+    Touch("notes.txt");
+    Replay::PruneRecordings(dir.string());
+    const std::vector<std::string> names = Names();
+    EXPECT_EQ(names.size(), 100u + 3u);
+    EXPECT_FALSE(fs::exists(dir / "20231231-235900-single.sim.part"));
+    for (int minute = 0; minute < 3; ++minute)
+        EXPECT_FALSE(fs::exists(dir / NameAt(minute, minute % 2 ? "story" : "twoplayer"))) << minute;
+    EXPECT_TRUE(fs::exists(dir / NameAt(3, "story")));
+    EXPECT_TRUE(fs::exists(dir / NameAt(102, "twoplayer")));
+    EXPECT_TRUE(fs::exists(dir / "mine.sim"));
+    EXPECT_TRUE(fs::exists(dir / "notes.txt"));
+    EXPECT_TRUE(fs::exists(dir / "20240101-100000-single.txt"));
+}
+
+TEST_F(ReplayFolder, SinkWritesEachGameAndKeepsTheNewest)
+{
+    Replay::FileSink sink(dir.string(), 3);
+    std::tm start{};
+    start.tm_year = 124;
+    start.tm_mday = 1;
+    start.tm_hour = 12;
+    for (int game = 0; game < 5; ++game) {
+        std::tm when = start;
+        when.tm_sec = game / 2; // two games in one second
+        const Replay::RecordingInfo info{std::mktime(&when), Replay::Mode::Single};
+        sink.Begin(info, "# Dworpatron recording\n");
+        sink.Append("seed 1\n");
+        const std::vector<std::string> during = Names();
+        EXPECT_TRUE(std::any_of(during.begin(), during.end(), [](const std::string& n) { return n.ends_with(".sim.part"); }))
+            << "no copy of the game being recorded";
+        sink.End(info, "# Dworpatron recording\nseed 1\nnewgame 0 0\n# final {}\n");
+        EXPECT_FALSE(sink.LastWritten().empty());
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"20240101-120001-single-2.sim", "20240101-120001-single.sim",
+                           "20240101-120002-single.sim"}));
+    std::ifstream in(dir / "20240101-120002-single.sim");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "# Dworpatron recording");
+}
+
+TEST_F(ReplayFolder, UnwritableFolderLeavesTheGameGoing)
+{
+    Touch("blocked");
+    Replay::FileSink sink((dir / "blocked" / "replays").string());
+    const Replay::RecordingInfo info{0, Replay::Mode::Story};
+    sink.Begin(info, "# head\n");
+    sink.Append("seed 1\n");
+    sink.End(info, "seed 1\n");
+    EXPECT_TRUE(sink.LastWritten().empty());
+}
+
+TEST_F(ReplayFolder, ListShowsTheHeadersNewestFirst)
+{
+    Touch(NameAt(1), "# Dworpatron recording\n# mode: single\n# player: Ann\n# score: 300\nseed 1\n");
+    Touch(NameAt(2, "twoplayer"), "# Dworpatron recording\n# mode: twoplayer\n# score: 1 2\n\x01garbage\n");
+    Touch("notes.txt");
+    Touch("20240101-120000-single.sim.part", "# Dworpatron recording\n# mode: single\n");
+    const std::vector<Replay::Listed> list = Replay::ListRecordings(dir.string());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].Mode, "twoplayer");
+    EXPECT_EQ(list[0].Score, "1 2");
+    EXPECT_EQ(list[1].Player, "Ann");
+    EXPECT_EQ(list[1].Score, "300");
+}
+
+struct StoryPath {
+    const char* name;
+    std::string path;
+    bool readable;
+};
+
+class StoryFileOfARecording : public ReplayFolder, public testing::WithParamInterface<StoryPath> {};
+
+TEST_P(StoryFileOfARecording, IsReadOnlyInsideTheDataDirectory)
+{
+    fs::create_directories(dir / "data" / "sub");
+    Touch("data/storymode.txt", "0\n");
+    Touch("data/sub/other.txt", "0\n");
+    Touch("story.txt", "0\n");
+    std::ofstream(dir / "data" / "huge.txt") << std::string(2 * 1024 * 1024, '1');
+    fs::create_directories(dir / "data" / "folder.txt");
+    if (GetParam().readable)
+        EXPECT_TRUE(fs::exists(Replay::StoryFileInData(GetParam().path, dir.string())));
+    else
+        EXPECT_THROW(Replay::StoryFileInData(GetParam().path, dir.string()), DworpError);
+}
+
+const StoryPath StoryPaths[] = {
+    {"TheGamesOwn", "data/storymode.txt", true},
+    {"WrittenTheOldWay", "DATA\\StoryMode.txt", true},
+    {"InAFolderOfTheData", "data/sub/other.txt", true},
+    {"Absolute", "/etc/passwd", false},
+    {"BesideTheData", "story.txt", false},
+    {"ClimbingOut", "data/../story.txt", false},
+    {"ClimbingOutLater", "data/sub/../../story.txt", false},
+    {"Missing", "data/nowhere.txt", false},
+    {"AFolder", "data/folder.txt", false},
+    {"TooLarge", "data/huge.txt", false},
+    {"ADevice", "data/../../../../dev/zero", false},
+};
+INSTANTIATE_TEST_SUITE_P(Replay, StoryFileOfARecording, testing::ValuesIn(StoryPaths),
+    [](const testing::TestParamInfo<StoryPath>& info) { return info.param.name; });
+
+} // namespace
