@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr int Oversample = 4;
 
 // The rounded square behind both icons, dark blue with a light rim.
