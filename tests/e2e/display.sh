@@ -10,10 +10,7 @@ pid=$!
 id=$(wait_window "$pid") || { fail "window appears"; cat "$scratch/stderr"; finish; }
 check "game ready" wait_caption "$id" '^[0-9]+fps$'
 
-press() {
-  xdotool windowfocus --sync "$id" 2>/dev/null || true
-  for key in "$@"; do xdotool key "$key"; sleep 0.3; done
-}
+press() { press_keys "$id" "$@"; }
 # brightness FILE X Y: r+g+b of one pixel, 0..765.
 brightness() { convert "$1" -format "%[fx:int(255*(r+g+b))]" -crop "1x1+$2+$3" +repage info:; }
 dark() { [ "$(brightness "$@")" -lt 30 ]; }

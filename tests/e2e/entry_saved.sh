@@ -18,10 +18,7 @@ pid=$!
 id=$(wait_window "$pid") || { fail "window appears"; cat "$scratch/stderr"; finish; }
 check "game ready" wait_caption "$id" '^[0-9]+fps$'
 
-press() {
-  xdotool windowfocus --sync "$id" 2>/dev/null || true
-  for key in "$@"; do xdotool key "$key"; sleep 0.3; done
-}
+press() { press_keys "$id" "$@"; }
 saved() { grep -q "Kim" "$game/data/hiscore.dat"; }
 
 # Main menu "new game", then "start game".

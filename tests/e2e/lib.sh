@@ -60,6 +60,23 @@ wait_caption() {
   return 1
 }
 
+# wait_in FILE TEXT: waits until FILE holds TEXT (a minute at most).
+wait_in() {
+  for _ in $(seq 1 600); do
+    grep -qF -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# press_keys ID KEYS...: focuses the window, then one key at a time.
+press_keys() {
+  local id=$1
+  shift
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  for key in "$@"; do xdotool key "$key"; sleep 0.3; done
+}
+
 client_size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 
 # close_window ID PID: asks the window to close, waits for the program and

@@ -7,13 +7,7 @@ game="$scratch/game"
 make_game_dir "$game"
 log="$game/dworpatron.html"
 
-wait_log() {
-  for _ in $(seq 1 600); do
-    grep -qF -- "$1" "$log" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_log() { wait_in "$log" "$1"; }
 
 # shot NAME: the window's picture in $scratch/NAME.png.
 shot() { sleep 0.7; import -window "$win" "$scratch/$1.png"; }

@@ -12,10 +12,7 @@ id=$(wait_window "$pid") || { fail "window appears"; cat "$scratch/stderr"; fini
 # The caption shows the frame rate once the data is loaded.
 check "game ready" wait_caption "$id" '^[0-9]+fps$'
 
-press() {
-  xdotool windowfocus --sync "$id" 2>/dev/null || true
-  for key in "$@"; do xdotool key "$key"; sleep 0.3; done
-}
+press() { press_keys "$id" "$@"; }
 shot() {
   import -window "$id" "$1"
   [ -n "${DWORP_E2E_SHOTS:-}" ] && cp "$1" "$DWORP_E2E_SHOTS/" || true

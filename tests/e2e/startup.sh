@@ -62,14 +62,6 @@ PY
 }
 
 # wait_log TEXT: waits until the log holds TEXT.
-# wait_in FILE TEXT: waits until the file holds the text.
-wait_in() {
-  for _ in $(seq 1 300); do
-    grep -qF -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
 wait_log() { wait_in "$log" "$1"; }
 
 same_bytes() { cmp -s "$1" "$2"; }

@@ -37,10 +37,7 @@ start() {
   id=$(wait_window "$pid") || { fail "installed game's window appears"; cat "$scratch/stderr"; finish; }
   check "installed game ready" wait_caption "$id" '^[0-9]+fps$'
 }
-press() {
-  xdotool windowfocus --sync "$id" 2>/dev/null || true
-  for key in "$@"; do xdotool key "$key"; sleep 0.3; done
-}
+press() { press_keys "$id" "$@"; }
 
 # First run: the default lists are copied into the data home; F11 twice
 # leaves the window and remembers that choice in the config home; F12 takes
