@@ -116,17 +116,20 @@ measure() {
   sleep 2
   local menu match
   menu=$(share sleep "$seconds")
-  # Two players: down to "splitscreen", then "startgame" on the new-game page.
-  press Down Down Return Down Down Down Return
+  # Two players: down to "splitscreen", then past the scenario, difficulty,
+  # start level and player 2 rows to "startgame" on the new-game page.
+  press Down Down Return Down Down Down Down Return
   sleep 2
   shot "match$fast"
   match=$(share play_player2 "$seconds")
   shot "match${fast}_end"
   # The other three scenarios, each a match of player 2 dropping pairs.
   for i in 1 2 3; do
+    # Escape leaves the cursor on "Continue"; "Two Players" is three rows down,
+    # and its page keeps its cursor on "startgame".
     press Escape
     sleep 0.5
-    press Return Up Up Up Right Down Down Down Return
+    press Down Down Down Return Up Up Up Up Right Down Down Down Down Return
     sleep 1
     play_player2 8
     shot "scenario${fast}_$i"
