@@ -66,10 +66,18 @@ void FreeStream(FSoundStream* stream)
 
 uint32_t Little32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
+uint16_t Little16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// The sample rates a sound of the game may have. SDL converts every sample to
+// the output's rate, so a header claiming 1 Hz turns 16 KB of file into
+// gigabytes of output and seconds of work.
+constexpr uint32_t LowestRate = 1000, HighestRate = 384000;
+
 // False for a RIFF file with a chunk that claims more bytes than the file
-// holds: SDL allocates what a header claims, up to 4 GB for a few bytes of
-// file. Other data is left to the decoders. Leaves the file at its start.
-bool ChunksFit(SDL_RWops* file)
+// holds (SDL allocates what a header claims, up to 4 GB for a few bytes of
+// file) or a format chunk with a rate outside LowestRate..HighestRate. Other
+// data is left to the decoders. Leaves the file at its start.
+bool Plausible(SDL_RWops* file)
 {
     const Sint64 size = SDL_RWsize(file);
     uint8_t header[12];
@@ -77,11 +85,16 @@ bool ChunksFit(SDL_RWops* file)
     if (size >= 12 && SDL_RWread(file, header, 1, sizeof header) == sizeof header &&
         std::memcmp(header, "RIFF", 4) == 0) {
         for (Sint64 pos = 12; fit && pos + 8 <= size;) {
-            uint8_t chunk[8];
-            if (SDL_RWseek(file, pos, RW_SEEK_SET) < 0 || SDL_RWread(file, chunk, 1, sizeof chunk) != sizeof chunk)
+            uint8_t chunk[16];
+            if (SDL_RWseek(file, pos, RW_SEEK_SET) < 0 || SDL_RWread(file, chunk, 1, 8) != 8)
                 break;
             const Sint64 length = Little32(chunk + 4);
             fit = length <= size - pos - 8;
+            if (fit && std::memcmp(chunk, "fmt ", 4) == 0 && length >= 8 &&
+                SDL_RWread(file, chunk + 8, 1, 8) == 8) {
+                const uint32_t rate = Little32(chunk + 12);
+                fit = Little16(chunk + 10) > 0 && rate >= LowestRate && rate <= HighestRate;
+            }
             pos += 8 + length + (length & 1);
         }
     }
@@ -132,7 +145,7 @@ __attribute__((visibility("default"))) FSoundSample* FSOUND_Sample_Load(int, con
     SDL_RWops* file = SDL_RWFromFile(fileName, "rb");
     if (!file)
         return nullptr;
-    Mix_Chunk* chunk = ChunksFit(file) ? Mix_LoadWAV_RW(file, 0) : nullptr;
+    Mix_Chunk* chunk = Plausible(file) ? Mix_LoadWAV_RW(file, 0) : nullptr;
     SDL_RWclose(file);
     if (!chunk)
         return nullptr;

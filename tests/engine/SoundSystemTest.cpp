@@ -106,17 +106,34 @@ TEST_F(SoundSystemTest, DirectoryNamesStopAtTheFirstDotAndBrokenFilesKeepTheirNa
     EXPECT_EQ(channelsPlaying(), 1);
 }
 
-TEST_F(SoundSystemTest, WavWhoseChunkClaimsMoreThanTheFileIsRefusedAndLogged)
+// A damaged header that would make the sound layer allocate far more than
+// the file holds: refused and logged, and the next sample still plays.
+TEST_F(SoundSystemTest, WavWithAnImplausibleHeaderIsRefusedAndLogged)
 {
-    Bytes lying = Wav(0.01);
-    lying.replace(lying.find("data") + 4, 4, "\xF0\xFF\xFF\xFF"); // 4 GB of samples in a small file
-    WriteFile(dir.Path() / "lying.wav", lying);
+    const Bytes good = Wav(0.01);
+    const size_t data = good.find("data") + 4, fmt = good.find("fmt ") + 8;
+    const struct {
+        const char* name;
+        size_t at;
+        Bytes bytes;
+    } damages[] = {
+        {"chunk", data, "\xF0\xFF\xFF\xFF"},     // 4 GB of samples in a small file
+        {"rate1", fmt + 4, Bytes("\x01\0\0\0", 4)}, // 1 Hz, converted to the output's 44100
+        {"rate_huge", fmt + 4, "\xFF\xFF\xFF\x7F"},
+        {"channels0", fmt + 2, Bytes("\0\0", 2)},
+    };
     TfmodSoundSystem sound(false);
-    sound.LoadSample(dir.File("lying.wav"), "lying");
+    for (const auto& damage : damages) {
+        Bytes bad = good;
+        bad.replace(damage.at, damage.bytes.size(), damage.bytes);
+        const std::string file = std::string(damage.name) + ".wav";
+        WriteFile(dir.Path() / file, bad);
+        sound.LoadSample(dir.File(file), damage.name);
+        EXPECT_EQ(sound.Events().back(), "TfmodSoundSystem->Could not load sample " + dir.File(file)) << damage.name;
+        sound.PlaySample(damage.name, false);
+        EXPECT_EQ(channelsPlaying(), 0) << damage.name;
+    }
     sound.LoadSample(dir.File("drop.wav"), "drop");
-    EXPECT_EQ(sound.Events().back(), "TfmodSoundSystem->Could not load sample " + dir.File("lying.wav"));
-    sound.PlaySample("lying", false);
-    EXPECT_EQ(channelsPlaying(), 0);
     sound.PlaySample("drop", false);
     EXPECT_EQ(channelsPlaying(), 1);
 }
