@@ -135,8 +135,13 @@ void FontMetrics(const uint8_t* data, size_t size)
 
 void Wav(const uint8_t* data, size_t size)
 {
-    // The output stays open; its samples are freed now and then by closing it.
+    // The output stays open, as opening it loads every music decoder (the
+    // MIDI synthesiser with its sound font) and costs more than a thousand
+    // samples. Closing it frees the samples, so it closes once they could
+    // have grown large: a sample is converted to the output's rate, up to
+    // about 180 times its file.
     static int loaded = 0;
+    static size_t bytes = 0;
     if (loaded == 0 && !FSOUND_Init(44100, 32, 0))
         std::abort();
     const std::string path = Scratch("sample.wav", data, size);
@@ -144,9 +149,11 @@ void Wav(const uint8_t* data, size_t size)
         const int channel = FSOUND_PlaySound(FSOUND_FREE, sample);
         FSOUND_SetLoopMode(channel, FSOUND_LOOP_NORMAL);
     }
-    if (++loaded == 64) {
+    bytes += size;
+    if (++loaded == 1024 || bytes > (1u << 20)) {
         FSOUND_Close();
         loaded = 0;
+        bytes = 0;
     }
 }
 

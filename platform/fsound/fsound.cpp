@@ -73,30 +73,29 @@ uint16_t Little16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <
 // gigabytes of output and seconds of work.
 constexpr uint32_t LowestRate = 1000, HighestRate = 384000;
 
-// False for a RIFF file with a chunk that claims more bytes than the file
-// holds (SDL allocates what a header claims, up to 4 GB for a few bytes of
-// file) or a format chunk with a rate outside LowestRate..HighestRate. Other
-// data is left to the decoders. Leaves the file at its start.
+// True for a RIFF WAVE file whose chunks fit in the file and whose format
+// has channels and a rate in LowestRate..HighestRate. Anything else is
+// refused before SDL sees it: it allocates what a header claims (up to 4 GB
+// for a few bytes of file), and hands a sample that is not WAV to every
+// music decoder it has, the MIDI synthesiser among them. Leaves the file at
+// its start.
 bool Plausible(SDL_RWops* file)
 {
     const Sint64 size = SDL_RWsize(file);
     uint8_t header[12];
-    bool fit = true;
-    if (size >= 12 && SDL_RWread(file, header, 1, sizeof header) == sizeof header &&
-        std::memcmp(header, "RIFF", 4) == 0) {
-        for (Sint64 pos = 12; fit && pos + 8 <= size;) {
-            uint8_t chunk[16];
-            if (SDL_RWseek(file, pos, RW_SEEK_SET) < 0 || SDL_RWread(file, chunk, 1, 8) != 8)
-                break;
-            const Sint64 length = Little32(chunk + 4);
-            fit = length <= size - pos - 8;
-            if (fit && std::memcmp(chunk, "fmt ", 4) == 0 && length >= 8 &&
-                SDL_RWread(file, chunk + 8, 1, 8) == 8) {
-                const uint32_t rate = Little32(chunk + 12);
-                fit = Little16(chunk + 10) > 0 && rate >= LowestRate && rate <= HighestRate;
-            }
-            pos += 8 + length + (length & 1);
+    bool fit = size >= 12 && SDL_RWread(file, header, 1, sizeof header) == sizeof header &&
+        std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "WAVE", 4) == 0;
+    for (Sint64 pos = 12; fit && pos + 8 <= size;) {
+        uint8_t chunk[16];
+        if (SDL_RWseek(file, pos, RW_SEEK_SET) < 0 || SDL_RWread(file, chunk, 1, 8) != 8)
+            break;
+        const Sint64 length = Little32(chunk + 4);
+        fit = length <= size - pos - 8;
+        if (fit && std::memcmp(chunk, "fmt ", 4) == 0 && length >= 8 && SDL_RWread(file, chunk + 8, 1, 8) == 8) {
+            const uint32_t rate = Little32(chunk + 12);
+            fit = Little16(chunk + 10) > 0 && rate >= LowestRate && rate <= HighestRate;
         }
+        pos += 8 + length + (length & 1);
     }
     SDL_RWseek(file, 0, RW_SEEK_SET);
     return fit;

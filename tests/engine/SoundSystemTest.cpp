@@ -106,8 +106,8 @@ TEST_F(SoundSystemTest, DirectoryNamesStopAtTheFirstDotAndBrokenFilesKeepTheirNa
     EXPECT_EQ(channelsPlaying(), 1);
 }
 
-// A damaged header that would make the sound layer allocate far more than
-// the file holds: refused and logged, and the next sample still plays.
+// A header that is not WAV, or would make the sound layer allocate far more
+// than the file holds: refused and logged, and the next sample still plays.
 TEST_F(SoundSystemTest, WavWithAnImplausibleHeaderIsRefusedAndLogged)
 {
     const Bytes good = Wav(0.01);
@@ -121,6 +121,7 @@ TEST_F(SoundSystemTest, WavWithAnImplausibleHeaderIsRefusedAndLogged)
         {"rate1", fmt + 4, Bytes("\x01\0\0\0", 4)}, // 1 Hz, converted to the output's 44100
         {"rate_huge", fmt + 4, "\xFF\xFF\xFF\x7F"},
         {"channels0", fmt + 2, Bytes("\0\0", 2)},
+        {"not_wave", 8, "MThd"}, // any other kind would go to the music decoders
     };
     TfmodSoundSystem sound(false);
     for (const auto& damage : damages) {
