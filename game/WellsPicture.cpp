@@ -1,0 +1,273 @@
+#include "WellsPicture.h"
+
+#include "SceneryPicture.h"
+#include "htmlLogger.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+TPixelRect Clipped(const TPixelRect& r, const TWellView& view)
+{
+    return {std::max(r.Left, 0), std::max(r.Bottom, 0), std::min(r.Right, view.Width), std::min(r.Top, view.Height)};
+}
+
+bool Overlap(const TPixelRect& a, const TPixelRect& b)
+{
+    return a.Left < b.Right && b.Left < a.Right && a.Bottom < b.Top && b.Bottom < a.Top;
+}
+
+long long Area(const TPixelRect& r) { return static_cast<long long>(r.Right - r.Left) * (r.Top - r.Bottom); }
+
+// Clears to transparent, keeping the clear colour the frames use.
+void ClearTransparent()
+{
+    GLfloat kept[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, kept);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(kept[0], kept[1], kept[2], kept[3]);
+}
+
+} // namespace
+
+bool TWellsPicture::TShown::operator<(const TShown& other) const
+{
+    return std::tie(Tile, X, Y, Scale) < std::tie(other.Tile, other.X, other.Y, other.Scale);
+}
+
+bool TWellsPicture::TShown::Same(const TShown& other) const
+{
+    return Tile == other.Tile && X == other.X && Y == other.Y && Scale == other.Scale;
+}
+
+bool TWellsPicture::Prepare(int width, int height)
+{
+    if (FBroken || width <= 0 || height <= 0)
+        return false;
+    if (!FChecked) {
+        FChecked = true;
+        if (!GLHandles::FramebuffersAvailable()) {
+            FBroken = true;
+            LogMessage("Keeping the wells' picture needs framebuffer objects; drawing every frame in full");
+            return false;
+        }
+    }
+    // Copies between pictures stored alike are plain copies of memory.
+    const unsigned order = DrawFramebufferColourOrder();
+    const unsigned depth = DrawFramebufferDepthFormat();
+    if (order == FColourOrder && depth == FDepthFormat && FWells.Width == width && FWells.Height == height)
+        return true;
+    FColourOrder = order;
+    FDepthFormat = depth;
+    Invalidate();
+    if (!Allocate(FWells, width, height, depth) || !Allocate(FBands, width, height, 0)) {
+        FBroken = true;
+        FWells = TTarget{};
+        FBands = TTarget{};
+        LogMessage("Keeping the wells' picture: its framebuffer is incomplete; drawing every frame in full");
+        return false;
+    }
+    return true;
+}
+
+void TWellsPicture::Invalidate()
+{
+    FCleared = false;
+    FBandsValid = false;
+    FWell[0].Valid = FWell[1].Valid = false;
+}
+
+void TWellsPicture::Begin()
+{
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &FRead);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &FDraw);
+    glGetIntegerv(GL_VIEWPORT, FViewport);
+    glBindFramebuffer(GL_FRAMEBUFFER, FWells.Framebuffer.Name());
+    glViewport(0, 0, FWells.Width, FWells.Height);
+    if (!FCleared) {
+        // What no well covers shows the frame's background.
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        FCleared = true;
+    }
+}
+
+void TWellsPicture::Cancel()
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(FRead));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(FDraw));
+    glViewport(FViewport[0], FViewport[1], FViewport[2], FViewport[3]);
+}
+
+const std::vector<TPixelRect>& TWellsPicture::Changes(
+    int well, const TWellView& view, const std::vector<TImpostorQuad>& quads, int generation)
+{
+    TWell& kept = FWell[well];
+    FNow.clear();
+    for (const TImpostorQuad& q : quads)
+        FNow.push_back({q.Tile, q.X, q.Y, q.Scale, Clipped(QuadRect(q), view)});
+    std::sort(FNow.begin(), FNow.end());
+    FChanges.clear();
+    if (kept.Valid && kept.Generation == generation && kept.View == view) {
+        Differences(kept.Shown, FNow);
+        Merge(view);
+    } else {
+        FChanges.push_back({0, 0, view.Width, view.Height});
+    }
+    kept.Shown.swap(FNow);
+    kept.View = view;
+    kept.Generation = generation;
+    kept.Valid = true;
+    return FChanges;
+}
+
+// Where a dworp came, went or changed; the same dworp at the same place is
+// the same picture.
+void TWellsPicture::Differences(const std::vector<TShown>& before, const std::vector<TShown>& now)
+{
+    auto b = before.begin(), n = now.begin();
+    auto add = [this](const TPixelRect& r) {
+        if (!r.Empty())
+            FChanges.push_back(r);
+    };
+    while (b != before.end() || n != now.end()) {
+        if (n == now.end() || (b != before.end() && *b < *n)) {
+            add((b++)->Rect);
+        } else if (b == before.end() || *n < *b) {
+            add((n++)->Rect);
+        } else {
+            ++b;
+            ++n;
+        }
+    }
+}
+
+// Overlapping parts become one, so that no pixel is drawn twice; when
+// most of the well changed, all of it is drawn.
+void TWellsPicture::Merge(const TWellView& view)
+{
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < FChanges.size() && !merged; ++i)
+            for (size_t j = i + 1; j < FChanges.size(); ++j)
+                if (Overlap(FChanges[i], FChanges[j])) {
+                    TPixelRect& a = FChanges[i];
+                    const TPixelRect& b = FChanges[j];
+                    a = {std::min(a.Left, b.Left), std::min(a.Bottom, b.Bottom), std::max(a.Right, b.Right),
+                        std::max(a.Top, b.Top)};
+                    FChanges.erase(FChanges.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+    }
+    long long changed = 0;
+    for (const TPixelRect& r : FChanges)
+        changed += Area(r);
+    if (changed * 2 > static_cast<long long>(view.Width) * view.Height) {
+        FChanges.clear();
+        FChanges.push_back({0, 0, view.Width, view.Height});
+    }
+}
+
+void TWellsPicture::DrawBands(
+    const std::string& key, const std::function<bool()>& strips, const std::function<void()>& rest)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, FBands.Framebuffer.Name());
+    glViewport(0, 0, FBands.Width, FBands.Height);
+    ClearTransparent();
+    FBandRows.clear();
+    if (strips()) {
+        // The strips are opaque and span the whole width: the rows they
+        // cover are those of the first column where alpha is full.
+        std::vector<uint8_t> alpha(static_cast<size_t>(FBands.Height));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 1, FBands.Height, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+        for (int y = 0; y < FBands.Height;) {
+            if (alpha[static_cast<size_t>(y)] != 255) {
+                ++y;
+                continue;
+            }
+            const int first = y;
+            while (y < FBands.Height && alpha[static_cast<size_t>(y)] == 255)
+                ++y;
+            FBandRows.emplace_back(first, y);
+        }
+        rest();
+    }
+    FBandsKey = key;
+    FBandsValid = true;
+    Cancel();
+}
+
+// The bands are a strip at the bottom and one at the top.
+bool TWellsPicture::BetweenBands(int& bottom, int& top) const
+{
+    if (!FBandsValid || FBandRows.size() != 2 || FBandRows[0].first != 0 || FBandRows[1].second != FBands.Height)
+        return false;
+    bottom = FBandRows[0].second;
+    top = FBandRows[1].first;
+    return bottom < top;
+}
+
+void TWellsPicture::CopyRows(uint32_t from, int first, int last, int x, int y)
+{
+    if (last <= first)
+        return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBlitFramebuffer(
+        0, first, FWells.Width, last, x, y + first, x + FWells.Width, y + last, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void TWellsPicture::Finish(int x, int y)
+{
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(FDraw));
+    CopyRows(FWells.Framebuffer.Name(), 0, FWells.Height, x, y);
+    Cancel();
+}
+
+void TWellsPicture::CopyBands(int x, int y)
+{
+    int bottom = 0, top = 0;
+    if (!BetweenBands(bottom, top))
+        return;
+    GLint read = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    CopyRows(FBands.Framebuffer.Name(), 0, bottom, x, y);
+    CopyRows(FBands.Framebuffer.Name(), top, FBands.Height, x, y);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+}
+
+bool TWellsPicture::Allocate(TTarget& target, int width, int height, unsigned depthFormat)
+{
+    target = TTarget{};
+    target.Framebuffer = GLHandles::NewFramebuffer();
+    target.Colour = GLHandles::NewTexture();
+    glBindTexture(GL_TEXTURE_2D, target.Colour.Name());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, FColourOrder, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (depthFormat != 0) {
+        target.Depth = GLHandles::NewRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, target.Depth.Name());
+        glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
+    const TFramebufferScope scope;
+    glBindFramebuffer(GL_FRAMEBUFFER, target.Framebuffer.Name());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.Colour.Name(), 0);
+    if (depthFormat != 0)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+            depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+            target.Depth.Name());
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return false;
+    target.Width = width;
+    target.Height = height;
+    return true;
+}
