@@ -49,6 +49,7 @@ bool TwoPlayer = false;
 std::string DetailSP = "high";
 std::string DetailMP = "high";
 bool FastDraw = true;
+long long KeptWellsAbove = 800 * 600;
 int64_t PerfFrequency = 0;
 int32_t FrameCount = 0;
 TTextureManager* ScenarioTextures = nullptr;

@@ -424,8 +424,9 @@ extern std::string DetailSP;
 extern std::string DetailMP;
 // Draw the wells from cached pictures (the [display] fastdraw setting).
 extern bool FastDraw;
-// Pictures of more pixels than this keep their wells (DrawWellsKept).
-constexpr long long KeptWellsAbove = 800 * 600;
+// Pictures of more pixels than this keep their wells (DrawWellsKept); the
+// tests move it to compare both ways.
+extern long long KeptWellsAbove;
 extern int64_t PerfFrequency;
 extern int32_t FrameCount;
 // The second texture manager, holding the active scenario's textures (the

@@ -98,6 +98,14 @@ void TDworpatron::DrawKeptBands(const TPictureArea& area)
     FBandsKey += std::to_string(set ? set->TwoPlayerBackground : 0);
     FBandsKey += ' ';
     FBandsKey += std::to_string(reinterpret_cast<uintptr_t>(MainFont));
+    // The seam's faintest edge is tested away while the effects leave alpha
+    // testing on.
+    GLint alphaFunc = 0;
+    GLfloat alphaRef = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc);
+    glGetFloatv(GL_ALPHA_TEST_REF, &alphaRef);
+    FBandsKey += glIsEnabled(GL_ALPHA_TEST) ? " alpha " + std::to_string(alphaFunc) + ' ' + std::to_string(alphaRef)
+                                           : " opaque";
     FBandsKey += '\n';
     BandTextsKey(FBandsKey);
     auto hud = [](int width, int height) {

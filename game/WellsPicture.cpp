@@ -30,7 +30,7 @@ void ClearTransparent()
     GLfloat kept[4] = {0, 0, 0, 0};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, kept);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClearColor(kept[0], kept[1], kept[2], kept[3]);
 }
 
@@ -66,7 +66,8 @@ bool TWellsPicture::Prepare(int width, int height)
     FColourOrder = order;
     FDepthFormat = depth;
     Invalidate();
-    if (!Allocate(FWells, width, height, depth) || !Allocate(FBands, width, height, 0)) {
+    // The bands' texts are depth-tested against the strips as in the frame.
+    if (!Allocate(FWells, width, height, depth) || !Allocate(FBands, width, height, depth)) {
         FBroken = true;
         FWells = TTarget{};
         FBands = TTarget{};
@@ -177,6 +178,12 @@ void TWellsPicture::Merge(const TWellView& view)
 void TWellsPicture::DrawBands(
     const std::string& key, const std::function<bool()>& strips, const std::function<void()>& rest)
 {
+    // The frame goes on as if the bands had not been drawn now.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
     glBindFramebuffer(GL_FRAMEBUFFER, FBands.Framebuffer.Name());
     glViewport(0, 0, FBands.Width, FBands.Height);
     ClearTransparent();
@@ -201,6 +208,11 @@ void TWellsPicture::DrawBands(
     }
     FBandsKey = key;
     FBandsValid = true;
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
     Cancel();
 }
 
