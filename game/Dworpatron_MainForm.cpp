@@ -143,6 +143,8 @@ void TGLForm::Present(bool paced)
         FPacer.WaitForTurn();
     }
     FWindow->SwapBuffers();
+    if (paced && FFrameTimes)
+        FFrameTimes->Presented();
 }
 
 void TGLForm::FPSTimerTimer()
