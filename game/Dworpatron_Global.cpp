@@ -6,6 +6,7 @@
 #include "Dworpatron_MainForm.h"
 #include "Error.h"
 #include "FileSystem.h"
+#include "BackBuffer.h"
 #include "FrameCaches.h"
 #include "GamePaths.h"
 #include "HighScores.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class TBackBuffer;
 class TFrameCaches;
 struct TFrameCacheKey;
 class TGLForm;
@@ -306,6 +307,12 @@ public:
     TFrameCaches& DrawCaches();
     // Frees them while the context is still there.
     void ReleaseDrawCaches();
+    // What the window's back buffer holds between frames; made on first use.
+    TBackBuffer& WindowBackBuffer();
+    // Whether this frame finds the frame shown last still in the window,
+    // so that only what changed need be drawn: asked once before each frame
+    // is drawn, which then leaves the window uncleared.
+    bool FrameStillShown(const TPictureArea& area);
 
 private:
     void CreateRenderingContext();
@@ -342,7 +349,8 @@ private:
     // picture, or a context that cannot keep the pictures.
     bool DrawWellsKept(const TPictureArea& area);
     void DrawKeptWell(int i, const TWellPlace& well);
-    void DrawKeptBands(const TPictureArea& area);
+    void DrawKeptBands(const TPictureArea& area, bool shown);
+    bool KeepsWells(const TPictureArea& area) const;
     // The two-player head-up display's still part and its pieces.
     void DrawTwoPlayerBands();
     bool DrawStrips();
@@ -368,6 +376,12 @@ private:
     // This frame's bands came with the kept wells (DrawWellsKept).
     bool FBandsComposed = false;
     std::string FBandsKey;
+    std::unique_ptr<TBackBuffer> FBackBuffer;
+    // This frame finds the frame shown last in the window (FrameStillShown).
+    bool FStillShown = false;
+    // Where this frame changes the picture; where the effects draw now
+    // and drew in the frame shown last. Relative to the picture.
+    std::vector<TPixelRect> FKeptChanges, FEffectRects, FLastEffectRects;
 };
 
 namespace RuleDetail {

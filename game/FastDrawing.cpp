@@ -4,6 +4,7 @@
 // as in DrawPlayground, so the rules never see which way a frame was drawn.
 #include "Dworpatron_Global.h"
 
+#include "BackBuffer.h"
 #include "FastQuads.h"
 #include "FrameCaches.h"
 #include "ScenarioSet.h"
@@ -249,7 +250,11 @@ TFrameCaches& TDworpatron::DrawCaches()
     return *FFrameCaches;
 }
 
-void TDworpatron::ReleaseDrawCaches() { FFrameCaches.reset(); }
+void TDworpatron::ReleaseDrawCaches()
+{
+    FFrameCaches.reset();
+    FBackBuffer.reset();
+}
 
 void TDworpatron::InvalidateDrawCaches()
 {

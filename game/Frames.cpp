@@ -130,7 +130,8 @@ void TDworpatron::DrawSinglePlayerScene(const TPictureArea& area)
     glLoadIdentity();
     // A minimised window has no height; its picture is never seen.
     PlaceCamera(area.Height > 0 ? static_cast<double>(area.Width) / static_cast<double>(area.Height) : 1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!FrameStillShown(area))
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!DrawWellsKept(area)) {
         SetUpSceneLight();
         glEnable(GL_CULL_FACE);
@@ -221,7 +222,8 @@ void TDworpatron::DrawTwoPlayerScene(int width, int height) { DrawTwoPlayerScene
 void TDworpatron::DrawTwoPlayerScene(const TPictureArea& area)
 {
     // The whole window: the bars beside the picture go black.
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!FrameStillShown(area))
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Both wells in square pictures side by side, between bands at the top and bottom.
     const int width = area.Width, height = area.Height;
     const int y = static_cast<int>(RuleMath::Round(height * 0.1));
@@ -368,8 +370,8 @@ void TDworpatron::MatchBandsState()
     glDisable(GL_TEXTURE_2D);
     BlendNormally();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    if (MainFont && TextureManager) {
-        TextureManager->BindTexture(MainFont->TextureName(), GL_TEXTURE0);
+    if (MainFont) {
+        MainFont->BindGlyphs();
         glDepthMask(GL_TRUE);
     }
 }

@@ -12,10 +12,6 @@
 
 namespace {
 
-TPixelRect Clipped(const TPixelRect& r, const TWellView& view)
-{
-    return {std::max(r.Left, 0), std::max(r.Bottom, 0), std::min(r.Right, view.Width), std::min(r.Top, view.Height)};
-}
 
 bool Overlap(const TPixelRect& a, const TPixelRect& b)
 {
@@ -79,6 +75,7 @@ bool TWellsPicture::Prepare(int width, int height)
 
 void TWellsPicture::Invalidate()
 {
+    FShown.Valid = false;
     FCleared = false;
     FBandsValid = false;
     FWell[0].Valid = FWell[1].Valid = false;
@@ -111,12 +108,12 @@ const std::vector<TPixelRect>& TWellsPicture::Changes(
     TWell& kept = FWell[well];
     FNow.clear();
     for (const TImpostorQuad& q : quads)
-        FNow.push_back({q.Tile, q.X, q.Y, q.Scale, Clipped(QuadRect(q), view)});
+        FNow.push_back({q.Tile, q.X, q.Y, q.Scale, ClipRect(QuadRect(q), 0, 0, view.Width, view.Height)});
     std::sort(FNow.begin(), FNow.end());
     FChanges.clear();
     if (kept.Valid && kept.Generation == generation && kept.View == view) {
         Differences(kept.Shown, FNow);
-        Merge(view);
+        MergeOrAll(view);
     } else {
         FChanges.push_back({0, 0, view.Width, view.Height});
     }
@@ -148,24 +145,35 @@ void TWellsPicture::Differences(const std::vector<TShown>& before, const std::ve
     }
 }
 
-// Overlapping parts become one, so that no pixel is drawn twice; when
-// most of the well changed, all of it is drawn.
-void TWellsPicture::Merge(const TWellView& view)
+void MergeOverlapping(std::vector<TPixelRect>& rects)
 {
     for (bool merged = true; merged;) {
         merged = false;
-        for (size_t i = 0; i < FChanges.size() && !merged; ++i)
-            for (size_t j = i + 1; j < FChanges.size(); ++j)
-                if (Overlap(FChanges[i], FChanges[j])) {
-                    TPixelRect& a = FChanges[i];
-                    const TPixelRect& b = FChanges[j];
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j)
+                if (Overlap(rects[i], rects[j])) {
+                    TPixelRect& a = rects[i];
+                    const TPixelRect& b = rects[j];
                     a = {std::min(a.Left, b.Left), std::min(a.Bottom, b.Bottom), std::max(a.Right, b.Right),
                         std::max(a.Top, b.Top)};
-                    FChanges.erase(FChanges.begin() + static_cast<std::ptrdiff_t>(j));
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
                     merged = true;
                     break;
                 }
     }
+}
+
+TPixelRect ClipRect(const TPixelRect& r, int left, int bottom, int right, int top)
+{
+    const TPixelRect c{std::max(r.Left, left), std::max(r.Bottom, bottom), std::min(r.Right, right),
+        std::min(r.Top, top)};
+    return c.Empty() ? TPixelRect{} : c;
+}
+
+// When most of the well changed, all of it is drawn.
+void TWellsPicture::MergeOrAll(const TWellView& view)
+{
+    MergeOverlapping(FChanges);
     long long changed = 0;
     for (const TPixelRect& r : FChanges)
         changed += Area(r);
@@ -235,10 +243,17 @@ void TWellsPicture::CopyRows(uint32_t from, int first, int last, int x, int y)
         0, first, FWells.Width, last, x, y + first, x + FWells.Width, y + last, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
-void TWellsPicture::Finish(int x, int y)
+void TWellsPicture::Finish(int x, int y, const std::vector<TPixelRect>* parts)
 {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(FDraw));
-    CopyRows(FWells.Framebuffer.Name(), 0, FWells.Height, x, y);
+    if (!parts) {
+        CopyRows(FWells.Framebuffer.Name(), 0, FWells.Height, x, y);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, FWells.Framebuffer.Name());
+        for (const TPixelRect& r : *parts)
+            glBlitFramebuffer(r.Left, r.Bottom, r.Right, r.Top, x + r.Left, y + r.Bottom, x + r.Right, y + r.Top,
+                GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     Cancel();
 }
 

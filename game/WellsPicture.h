@@ -4,10 +4,16 @@
 #include "GLHandles.h"
 #include "WellSpace.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Makes overlapping rectangles one, so that no pixel is drawn twice.
+void MergeOverlapping(std::vector<TPixelRect>& rects);
+// The part of `r` inside [left, right) × [bottom, top); empty when none.
+TPixelRect ClipRect(const TPixelRect& r, int left, int bottom, int right, int top);
 
 // The wells of a large frame kept from one frame to the next at the
 // screen's size, scenery and dworps, drawn anew only where a dworp changed,
@@ -38,8 +44,17 @@ public:
         int well, const TWellView& view, const std::vector<TImpostorQuad>& quads, int generation);
 
     // Binds the frame's framebuffers and viewport again and copies the
-    // wells' picture in at (x, y).
-    void Finish(int x, int y);
+    // wells' picture in at (x, y): all of it, or only `parts` of it.
+    void Finish(int x, int y, const std::vector<TPixelRect>* parts = nullptr);
+
+    // The frame's picture drawn last: the frame's serial and where.
+    void Shown(uint64_t serial, int x, int y) { FShown = {true, serial, x, y}; }
+    // Whether the picture drawn last, at (x, y), is the frame shown before
+    // the one of `serial`.
+    bool ShownBefore(uint64_t serial, int x, int y) const
+    {
+        return FShown.Valid && FShown.Serial + 1 == serial && FShown.X == x && FShown.Y == y;
+    }
 
     // Whether the bands' picture shows what `key` names.
     bool BandsShow(const std::string& key) const { return FBandsValid && key == FBandsKey; }
@@ -80,10 +95,17 @@ private:
     bool Allocate(TTarget& target, int width, int height, unsigned depthFormat);
     void CopyRows(uint32_t from, int first, int last, int x, int y);
     void Differences(const std::vector<TShown>& before, const std::vector<TShown>& now);
-    void Merge(const TWellView& view);
+    void MergeOrAll(const TWellView& view);
+
+    struct TShownFrame {
+        bool Valid = false;
+        uint64_t Serial = 0;
+        int X = 0, Y = 0;
+    };
 
     bool FBroken = false;
     bool FChecked = false;
+    TShownFrame FShown;
     bool FCleared = false;
     unsigned FColourOrder = 0;
     unsigned FDepthFormat = 0;

@@ -3,6 +3,7 @@
 // changes, and no texture left behind over many scenario changes.
 #include "SceneSetup.h"
 
+#include "BackBuffer.h"
 #include "FrameCaches.h"
 #include "PictureArea.h"
 #include "game/GameFixture.h"
@@ -281,6 +282,26 @@ void PrintTo(const TKeptCase& c, std::ostream* out) { *out << c.Name; }
 
 class KeptWells : public FastDrawing, public testing::WithParamInterface<TKeptCase> {
 protected:
+    // With the pictures the frames show over the wells (banner, pause,
+    // results), which the other drawing tests do without.
+    void SetUp() override
+    {
+        FastDrawing::SetUp();
+        shared = TextureManager;
+        for (const char* star : {"star0", "star1", "star2", "star3", "star4", "star5"})
+            pictures.AddTexture(std::string("data\\textures\\") + star + ".tga", star, false);
+        pictures.AddTexturesFromDir("data\\language\\English", "*.tga", false, "");
+        TextureManager = &pictures;
+    }
+    void TearDown() override
+    {
+        TextureManager = shared;
+        FastDrawing::TearDown();
+    }
+
+    TTextureManager pictures;
+    TTextureManager* shared = nullptr;
+
     // A frame of the state as it is now in `target`, fast or in full; the
     // state and the random generator are put back afterwards.
     TPixels DrawAt(PlayScene::TOffscreen& target, bool fast, const char* suffix)
@@ -342,6 +363,78 @@ TEST_P(KeptWells, LookLikeTheReferenceAndExactlyLikeTheWellsDrawnInFull)
     EXPECT_LE(LargestDifference(full, kept), 1);
 }
 
+// What the changes change, to put back.
+struct TSnapshot {
+    TPlayGround Wells[2];
+    TFallingPair Pairs[2];
+    int32_t Scores[2], Level;
+    float Banner;
+    bool Paused, GameOver;
+    uint8_t Loser;
+    std::vector<TTextParticle> Texts[2];
+    std::vector<TStarParticle> Stars[2];
+
+    explicit TSnapshot(TDworpatron& game)
+        : Wells{game.FPlayground[0], game.FPlayground[1]}, Pairs{game.FPair[0], game.FPair[1]},
+          Scores{game.FScore[0], game.FScore[1]}, Level(game.FLevel), Banner(game.FBannerFade), Paused(::Paused),
+          GameOver(::GameOver), Loser(::Loser), Texts{TextParticles[0]->FParticles, TextParticles[1]->FParticles},
+          Stars{StarParticles[0]->FParticles, StarParticles[1]->FParticles}
+    {
+    }
+    void Restore(TDworpatron& game) const
+    {
+        for (int p = 0; p < 2; ++p) {
+            game.FPlayground[p] = Wells[p];
+            game.FPair[p] = Pairs[p];
+            game.FScore[p] = Scores[p];
+            TextParticles[p]->FParticles = Texts[p];
+            StarParticles[p]->FParticles = Stars[p];
+        }
+        game.FLevel = Level;
+        game.FBannerFade = Banner;
+        ::Paused = Paused;
+        ::GameOver = GameOver;
+        ::Loser = Loser;
+    }
+};
+
+// A window whose swap keeps its picture gets only what changed from one
+// frame to the next, what appears and what goes away: each frame is the one
+// drawn into a cleared window.
+TEST_P(KeptWells, InAWindowThatKeepsItsPictureEachFrameIsWhole)
+{
+    const TKeptCase& c = GetParam();
+    PlayScene::TOffscreen window(c.Width, c.Height), cleared(c.Width, c.Height);
+    TBackBuffer& backBuffer = game->WindowBackBuffer();
+    auto show = [&](const char* suffix) {
+        backBuffer.Assume(true);
+        const TPixels shown = DrawAt(window, true, suffix);
+        backBuffer.BeforeSwap();
+        backBuffer.AfterSwap();
+        return shown;
+    };
+    auto whole = [&](const char* suffix) {
+        backBuffer.Assume(false);
+        return DrawAt(cleared, true, suffix);
+    };
+    // A game going on, with nothing over the wells.
+    TwoPlayer = c.TwoPlayer;
+    GameOver = false;
+    game->FBannerFade = -1.0f;
+    Resting(*this, *game);
+    show("_first");
+    const TSnapshot before(*game);
+    auto compare = [&](const char* name) {
+        const TPixels shown = show(name);
+        return LargestDifference(shown, whole((name + std::string("Whole")).c_str()));
+    };
+    EXPECT_LE(compare("_again"), 1);
+    c.Change(*this, *game);
+    EXPECT_LE(compare("_changed"), 1) << "what appeared";
+    before.Restore(*game);
+    EXPECT_LE(compare("_back"), 1) << "what went away";
+}
+
 // Black dworps into the first row, two cleared from the bottom, a blinking one.
 void ClearSome(FastDrawing& f, TDworpatron& game)
 {
@@ -366,7 +459,23 @@ void PauseTheGame(FastDrawing&, TDworpatron&)
     Paused = true;
 }
 
-void PlayerOneLoses(FastDrawing&, TDworpatron&) { Loser = 0; }
+void PlayerOneLoses(FastDrawing&, TDworpatron&)
+{
+    GameOver = true;
+    Loser = 0;
+}
+
+// Stars and texts flying over the wells, nothing else.
+void EffectsFly(FastDrawing& f, TDworpatron& game)
+{
+    const float banner = game.FBannerFade;
+    Effects(f, game);
+    game.FBannerFade = banner;
+    for (int p = 0; p < 2; ++p) {
+        TextParticles[p]->Update(20);
+        StarParticles[p]->Update(20);
+    }
+}
 
 // At sizes other than 800 × 600 a dworp's picture may differ from its
 // model's by a pixel here and there (up to 6 % in its block); a missing or
@@ -379,6 +488,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, KeptWells,
         TKeptCase{"CellsClearedWithBars", false, 1280, 720, 8.0, ClearSome},
         TKeptCase{"EffectsAndBannerTwoPlayers", true, 1280, 720, 8.0, Effects},
         TKeptCase{"EffectsAndBanner", false, 1024, 768, 8.0, Effects},
+        TKeptCase{"EffectsFlyTwoPlayers", true, 1201, 901, 8.0, EffectsFly},
         TKeptCase{"ScoresTwoPlayers", true, 1024, 768, 8.0, ScoresChange},
         TKeptCase{"PausedTwoPlayers", true, 1201, 901, 8.0, PauseTheGame},
         TKeptCase{"WonTwoPlayers", true, 1024, 768, 8.0, PlayerOneLoses}),
