@@ -76,7 +76,7 @@ void EffectRects(int p, const TWellView& view, std::vector<TPixelRect>& rects)
     }
 }
 
-// The seam's columns between the bands, with a pixel around.
+// The seam's columns from `bottom` to before `top`, with a pixel around.
 TPixelRect SeamColumns(int width, int bottom, int top)
 {
     return {static_cast<int>(std::floor(width * 312.0 / 640.0)) - 1, bottom,
@@ -207,24 +207,18 @@ void TDworpatron::DrawKeptWell(int i, const TWellPlace& well)
 }
 
 // The bands with the scores come from their picture, drawn anew when what
-// they show changes; the seam goes over the wells between them, where the
-// frame is drawn anew (`shown`: only where something changed).
+// they show changes. The seam goes over them and the wells each frame, as
+// the effects leave it to be drawn, where the frame is drawn anew
+// (`shown`: the seam's columns).
 void TDworpatron::DrawKeptBands(const TPictureArea& area, bool shown)
 {
     TWellsPicture& kept = DrawCaches().Kept();
     const TDworpScenarioSet* set = CurrentScenarioSet();
+    const std::string stripsKey = std::to_string(set ? set->TwoPlayerBackground : 0);
     FBandsKey.clear();
-    FBandsKey += std::to_string(set ? set->TwoPlayerBackground : 0);
+    FBandsKey += stripsKey;
     FBandsKey += ' ';
     FBandsKey += std::to_string(reinterpret_cast<uintptr_t>(MainFont));
-    // The seam's faintest edge is tested away while the effects leave alpha
-    // testing on.
-    GLint alphaFunc = 0;
-    GLfloat alphaRef = 0;
-    glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc);
-    glGetFloatv(GL_ALPHA_TEST_REF, &alphaRef);
-    FBandsKey += glIsEnabled(GL_ALPHA_TEST) ? " alpha " + std::to_string(alphaFunc) + ' ' + std::to_string(alphaRef)
-                                           : " opaque";
     FBandsKey += '\n';
     BandTextsKey(FBandsKey);
     auto hud = [](int width, int height) {
@@ -237,13 +231,13 @@ void TDworpatron::DrawKeptBands(const TPictureArea& area, bool shown)
     bool drawn = false;
     if (!kept.BandsShow(FBandsKey)) {
         kept.DrawBands(
-            FBandsKey,
+            stripsKey, FBandsKey,
             [&] {
                 hud(area.Width, area.Height);
                 return DrawStrips();
             },
             [&] {
-                DrawSeam();
+                hud(area.Width, area.Height);
                 DrawBandTexts();
             });
         drawn = true;
@@ -251,22 +245,18 @@ void TDworpatron::DrawKeptBands(const TPictureArea& area, bool shown)
     int bottom = 0, top = 0;
     if (!kept.BetweenBands(bottom, top))
         return;
+    const TPixelRect seam = SeamColumns(area.Width, 0, area.Height);
     if (drawn || !shown)
         kept.CopyBands(area.X, area.Y);
+    else
+        kept.CopyBands(area.X, area.Y, seam.Left, seam.Right);
     hud(area.Width, area.Height);
     glViewport(area.X, area.Y, area.Width, area.Height);
-    glEnable(GL_SCISSOR_TEST);
-    if (!shown) {
-        glScissor(area.X, area.Y + bottom, area.Width, top - bottom);
-        DrawSeam();
-    } else {
-        const TPixelRect seam = SeamColumns(area.Width, bottom, top);
-        for (const TPixelRect& r : FKeptChanges)
-            if (const TPixelRect s = ClipRect(r, seam.Left, seam.Bottom, seam.Right, seam.Top); !s.Empty()) {
-                glScissor(area.X + s.Left, area.Y + s.Bottom, s.Right - s.Left, s.Top - s.Bottom);
-                DrawSeam();
-            }
+    if (shown) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(area.X + seam.Left, area.Y, seam.Right - seam.Left, area.Height);
     }
+    DrawSeam();
     glDisable(GL_SCISSOR_TEST);
     FBandsComposed = true;
 }

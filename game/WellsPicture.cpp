@@ -63,9 +63,11 @@ bool TWellsPicture::Prepare(int width, int height)
     FDepthFormat = depth;
     Invalidate();
     // The bands' texts are depth-tested against the strips as in the frame.
-    if (!Allocate(FWells, width, height, depth) || !Allocate(FBands, width, height, depth)) {
+    if (!Allocate(FWells, width, height, depth) || !Allocate(FStrips, width, height, 0) ||
+        !Allocate(FBands, width, height, depth)) {
         FBroken = true;
         FWells = TTarget{};
+        FStrips = TTarget{};
         FBands = TTarget{};
         LogMessage("Keeping the wells' picture: its framebuffer is incomplete; drawing every frame in full");
         return false;
@@ -77,6 +79,7 @@ void TWellsPicture::Invalidate()
 {
     FShown.Valid = false;
     FCleared = false;
+    FStripsValid = false;
     FBandsValid = false;
     FWell[0].Valid = FWell[1].Valid = false;
 }
@@ -183,8 +186,8 @@ void TWellsPicture::MergeOrAll(const TWellView& view)
     }
 }
 
-void TWellsPicture::DrawBands(
-    const std::string& key, const std::function<bool()>& strips, const std::function<void()>& rest)
+void TWellsPicture::DrawBands(const std::string& stripsKey, const std::string& key,
+    const std::function<bool()>& strips, const std::function<void()>& texts)
 {
     // The frame goes on as if the bands had not been drawn now.
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -192,28 +195,26 @@ void TWellsPicture::DrawBands(
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
+    if (!FStripsValid || stripsKey != FStripsKey) {
+        glBindFramebuffer(GL_FRAMEBUFFER, FStrips.Framebuffer.Name());
+        glViewport(0, 0, FStrips.Width, FStrips.Height);
+        ClearTransparent();
+        FBandRows.clear();
+        if (strips())
+            FindBandRows();
+        FStripsKey = stripsKey;
+        FStripsValid = true;
+    }
+    // The texts over the strips; the strips are copied, not drawn again.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FStrips.Framebuffer.Name());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FBands.Framebuffer.Name());
+    glBlitFramebuffer(0, 0, FStrips.Width, FStrips.Height, 0, 0, FBands.Width, FBands.Height, GL_COLOR_BUFFER_BIT,
+        GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, FBands.Framebuffer.Name());
     glViewport(0, 0, FBands.Width, FBands.Height);
-    ClearTransparent();
-    FBandRows.clear();
-    if (strips()) {
-        // The strips are opaque and span the whole width: the rows they
-        // cover are those of the first column where alpha is full.
-        std::vector<uint8_t> alpha(static_cast<size_t>(FBands.Height));
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, 1, FBands.Height, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
-        for (int y = 0; y < FBands.Height;) {
-            if (alpha[static_cast<size_t>(y)] != 255) {
-                ++y;
-                continue;
-            }
-            const int first = y;
-            while (y < FBands.Height && alpha[static_cast<size_t>(y)] == 255)
-                ++y;
-            FBandRows.emplace_back(first, y);
-        }
-        rest();
-    }
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (!FBandRows.empty())
+        texts();
     FBandsKey = key;
     FBandsValid = true;
     glMatrixMode(GL_PROJECTION);
@@ -224,10 +225,29 @@ void TWellsPicture::DrawBands(
     Cancel();
 }
 
+// The strips are opaque and span the whole width: the rows they cover are
+// those of the first column where alpha is full.
+void TWellsPicture::FindBandRows()
+{
+    std::vector<uint8_t> alpha(static_cast<size_t>(FStrips.Height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1, FStrips.Height, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+    for (int y = 0; y < FStrips.Height;) {
+        if (alpha[static_cast<size_t>(y)] != 255) {
+            ++y;
+            continue;
+        }
+        const int first = y;
+        while (y < FStrips.Height && alpha[static_cast<size_t>(y)] == 255)
+            ++y;
+        FBandRows.emplace_back(first, y);
+    }
+}
+
 // The bands are a strip at the bottom and one at the top.
 bool TWellsPicture::BetweenBands(int& bottom, int& top) const
 {
-    if (!FBandsValid || FBandRows.size() != 2 || FBandRows[0].first != 0 || FBandRows[1].second != FBands.Height)
+    if (!FStripsValid || FBandRows.size() != 2 || FBandRows[0].first != 0 || FBandRows[1].second != FBands.Height)
         return false;
     bottom = FBandRows[0].second;
     top = FBandRows[1].first;
@@ -257,15 +277,19 @@ void TWellsPicture::Finish(int x, int y, const std::vector<TPixelRect>* parts)
     Cancel();
 }
 
-void TWellsPicture::CopyBands(int x, int y)
+void TWellsPicture::CopyBands(int x, int y, int left, int right)
 {
     int bottom = 0, top = 0;
     if (!BetweenBands(bottom, top))
         return;
+    left = std::max(left, 0);
+    right = std::min(right, FBands.Width);
     GLint read = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-    CopyRows(FBands.Framebuffer.Name(), 0, bottom, x, y);
-    CopyRows(FBands.Framebuffer.Name(), top, FBands.Height, x, y);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FBands.Framebuffer.Name());
+    for (const auto& [first, last] : {std::pair{0, bottom}, std::pair{top, FBands.Height}})
+        glBlitFramebuffer(
+            left, first, right, last, x + left, y + first, x + right, y + last, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
 }
 

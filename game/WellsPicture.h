@@ -60,14 +60,17 @@ public:
     bool BandsShow(const std::string& key) const { return FBandsValid && key == FBandsKey; }
     // Draws the bands' picture anew, after Finish: `strips` draws what
     // covers whole rows (false when nothing), and the rows it covers become
-    // the bands; `rest` draws what goes over them. The frame's framebuffers
-    // and viewport are bound again after.
-    void DrawBands(const std::string& key, const std::function<bool()>& strips, const std::function<void()>& rest);
+    // the bands; `texts` draws what goes over them. The strips are drawn
+    // only when `stripsKey` changed. The frame's framebuffers and viewport
+    // are bound again after.
+    void DrawBands(const std::string& stripsKey, const std::string& key, const std::function<bool()>& strips,
+        const std::function<void()>& texts);
     // The rows between the bands, from `bottom` up to before `top`,
     // relative to the picture; false when there are no bands.
     bool BetweenBands(int& bottom, int& top) const;
-    // Copies the bands' rows into the framebuffer bound for drawing at (x, y).
-    void CopyBands(int x, int y);
+    // Copies the bands' rows (the columns from `left` to before `right` of
+    // them) into the framebuffer bound for drawing at (x, y).
+    void CopyBands(int x, int y, int left = 0, int right = 1 << 30);
 
 private:
     struct TTarget {
@@ -94,6 +97,7 @@ private:
 
     bool Allocate(TTarget& target, int width, int height, unsigned depthFormat);
     void CopyRows(uint32_t from, int first, int last, int x, int y);
+    void FindBandRows();
     void Differences(const std::vector<TShown>& before, const std::vector<TShown>& now);
     void MergeOrAll(const TWellView& view);
 
@@ -109,12 +113,12 @@ private:
     bool FCleared = false;
     unsigned FColourOrder = 0;
     unsigned FDepthFormat = 0;
-    TTarget FWells, FBands;
+    TTarget FWells, FStrips, FBands;
     TWell FWell[2];
     std::vector<TShown> FNow;
     std::vector<TPixelRect> FChanges;
-    std::string FBandsKey;
-    bool FBandsValid = false;
+    std::string FStripsKey, FBandsKey;
+    bool FStripsValid = false, FBandsValid = false;
     std::vector<std::pair<int, int>> FBandRows; // [first, last) rows the strips cover
     int FRead = 0, FDraw = 0;
     int FViewport[4] = {0, 0, 0, 0};
