@@ -351,6 +351,8 @@ private:
     void DrawKeptWell(int i, const TWellPlace& well);
     void DrawKeptBands(const TPictureArea& area, bool shown);
     bool KeepsWells(const TPictureArea& area) const;
+    // From here to the swap, what is drawn goes over the kept picture.
+    void CountOverlays();
     // The two-player head-up display's still part and its pieces.
     void DrawTwoPlayerBands();
     bool DrawStrips();
@@ -377,8 +379,10 @@ private:
     bool FBandsComposed = false;
     std::string FBandsKey;
     std::unique_ptr<TBackBuffer> FBackBuffer;
-    // This frame finds the frame shown last in the window (FrameStillShown).
+    // This frame finds the frame shown last in the window (FrameStillShown);
+    // this frame keeps its picture in the window for the next.
     bool FStillShown = false;
+    bool FKeptThisFrame = false;
     // Where this frame changes the picture; where the effects draw now
     // and drew in the frame shown last. Relative to the picture.
     std::vector<TPixelRect> FKeptChanges, FEffectRects, FLastEffectRects;

@@ -168,6 +168,7 @@ void TDworpatron::DrawSinglePlayerHud()
         TextureManager->DrawTextureID(scoreboard, 475, 430, 0, 145, 45);
     BlendNormally();
     DrawScoreLines(FScore[0], FLevel, 485, 433, 450, scoreText[0], levelText[0]);
+    CountOverlays();
     DrawBanner();
     FadeBanner();
 

@@ -83,6 +83,16 @@ TPixelRect SeamColumns(int width, int bottom, int top)
         static_cast<int>(std::ceil(width * 328.0 / 640.0)) + 1, top};
 }
 
+// The single player's panel of scores (and story): from x 475 and y 430
+// (385 with the story) of the display's 640 × 480 to its corner, with a
+// pixel around.
+TPixelRect PanelRect(int width, int height, bool story)
+{
+    const double top = story ? 385.0 : 430.0;
+    return {static_cast<int>(std::floor(width * 475.0 / 640.0)) - 2, 0, width,
+        std::min(height, static_cast<int>(std::ceil(height * (480.0 - top) / 480.0)) + 2)};
+}
+
 } // namespace
 
 TBackBuffer& TDworpatron::WindowBackBuffer()
@@ -107,9 +117,16 @@ bool TDworpatron::FrameStillShown(const TPictureArea& area)
     return FStillShown;
 }
 
+void TDworpatron::CountOverlays()
+{
+    if (FKeptThisFrame && FBackBuffer)
+        FBackBuffer->CountFromHere();
+}
+
 bool TDworpatron::DrawWellsKept(const TPictureArea& area)
 {
     FBandsComposed = false;
+    FKeptThisFrame = false;
     // A frame that kept the window's picture has not cleared it: whatever
     // else draws the frame needs it cleared.
     const bool shown = FStillShown;
@@ -153,11 +170,22 @@ bool TDworpatron::DrawWellsKept(const TPictureArea& area)
         // tested away now and not before: it is drawn anew each frame.
         if (bands)
             FKeptChanges.push_back(SeamColumns(area.Width, bottom, top));
+        // The single player's panel is drawn over the well each frame.
+        if (!TwoPlayer)
+            FKeptChanges.push_back(PanelRect(area.Width, area.Height, FStory.Active));
         for (TPixelRect& r : FKeptChanges)
             r = ClipRect(r, 0, bottom, area.Width, top);
         std::erase_if(FKeptChanges, [](const TPixelRect& r) { return r.Empty(); });
         MergeOverlapping(FKeptChanges);
         kept.Finish(area.X, area.Y, &FKeptChanges);
+        if (!TwoPlayer) {
+            // The panel is depth-tested against the depth it left last time.
+            const TPixelRect panel = PanelRect(area.Width, area.Height, FStory.Active);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(area.X + panel.Left, area.Y + panel.Bottom, panel.Right - panel.Left, panel.Top - panel.Bottom);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        }
     } else {
         kept.Finish(area.X, area.Y);
     }
@@ -177,10 +205,13 @@ bool TDworpatron::DrawWellsKept(const TPictureArea& area)
     glDisable(GL_SCISSOR_TEST);
     if (TwoPlayer)
         DrawKeptBands(area, shown);
-    if (FBackBuffer && FBackBuffer->Kept()) {
+    FKeptThisFrame = FBackBuffer && FBackBuffer->Kept();
+    if (FKeptThisFrame) {
         kept.Shown(FBackBuffer->Serial(), area.X, area.Y);
         FLastEffectRects.swap(FEffectRects);
-        FBackBuffer->CountFromHere();
+        // The single player's head-up display starts counting after its panel.
+        if (TwoPlayer)
+            FBackBuffer->CountFromHere();
     }
     return true;
 }
