@@ -453,6 +453,13 @@ void ScoresChange(FastDrawing&, TDworpatron& game)
     game.FLevel = 7;
 }
 
+// A score wider than its board, over the well beside it.
+void ScoreOverTheWell(FastDrawing&, TDworpatron& game)
+{
+    game.FScore[0] = 987654321;
+    game.FLevel = 12;
+}
+
 void PauseTheGame(FastDrawing&, TDworpatron&)
 {
     GameOver = false;
@@ -490,6 +497,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, KeptWells,
         TKeptCase{"EffectsAndBanner", false, 1024, 768, 8.0, Effects},
         TKeptCase{"EffectsFlyTwoPlayers", true, 1201, 901, 8.0, EffectsFly},
         TKeptCase{"ScoresTwoPlayers", true, 1024, 768, 8.0, ScoresChange},
+        TKeptCase{"ScoreOverTheWell", false, 1024, 768, 8.0, ScoreOverTheWell},
         TKeptCase{"PausedTwoPlayers", true, 1201, 901, 8.0, PauseTheGame},
         TKeptCase{"WonTwoPlayers", true, 1024, 768, 8.0, PlayerOneLoses}),
     [](const testing::TestParamInfo<TKeptCase>& info) { return info.param.Name; });
