@@ -174,7 +174,9 @@ public:
     bool EndKeysAccepted() const;
     // Writes a list right after an entry went in, so a crash later in the
     // evening loses nothing. The headless game keeps its lists in memory.
-    void SaveScoreList(const THighScoreList& list);
+    void SaveScoreList(THighScoreList& list);
+    // Reads the score lists the player's files hold again (the high score page opens).
+    void RefreshScoreLists();
     // The computer plays this side of a match: the keyboard's presses of
     // its keys are ignored then.
     bool FComputerPlays[2] = {false, false};

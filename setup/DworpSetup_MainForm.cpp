@@ -409,7 +409,8 @@ void TMainForm::FormCreate()
 
 void TMainForm::ReadSettings()
 {
-    const IniFile ini = IniFile::Load(settingsPath_);
+    opened_ = IniFile::Load(settingsPath_);
+    const IniFile& ini = opened_;
     stored_.Width = Word(ini.ReadInteger("display", "width", 640));
     stored_.Height = Word(ini.ReadInteger("display", "height", 480));
     stored_.Bpp = Word(ini.ReadInteger("display", "bpp", 32));
@@ -488,7 +489,7 @@ void TMainForm::FillDisplayModes()
 
 bool TMainForm::WriteSettings()
 {
-    IniFile ini = IniFile::Load(settingsPath_);
+    IniFile ini = opened_;
     // Without a chosen mode the stored one stays as it is.
     const int mode = DisplayModes->currentIndex();
     if (mode >= 0 && mode < static_cast<int>(DisplayModeList.size())) {
@@ -521,7 +522,8 @@ bool TMainForm::WriteSettings()
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(settingsPath_).parent_path(), ec);
     try {
-        ini.Save(settingsPath_);
+        IniFile::Update(settingsPath_, [&](IniFile& onDisk) { onDisk.TakeChanges(opened_, ini); });
+        opened_ = IniFile::Load(settingsPath_);
         return true;
     } catch (const InOutError& error) {
         // The text names the file and the system's reason; the old file is untouched.

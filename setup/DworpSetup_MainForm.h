@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DisplayModes.h"
+#include "IniFile.h"
 
 #include <QWidget>
 
@@ -100,4 +101,7 @@ private:
     std::string settingsPath_;
     DisplayModeSource displayModeSource_;
     StoredMode stored_;
+    // The file as the window read it: OK writes only the keys the window
+    // changed, so what the game saved meanwhile stays.
+    IniFile opened_;
 };
