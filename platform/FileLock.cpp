@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 namespace Fs {
 namespace {
 
-// Saves hold the lock for milliseconds; a copy stopped in the middle of one
-// must not hold the others up for longer than this.
-constexpr auto LockWait = std::chrono::seconds(5);
-
 int OpenLockFile(const std::string& lockPath)
 {
     int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -42,12 +38,12 @@ void RemoveTemporaries(const fs::path& dir, const std::string& fileName)
 
 } // namespace
 
-FileLock::FileLock(const std::string& path)
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait)
 {
     fd_ = OpenLockFile(ResolvePath(path) + ".lock");
     if (fd_ < 0)
         return;
-    const auto deadline = std::chrono::steady_clock::now() + LockWait;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
             close(fd_);
@@ -67,7 +63,7 @@ FileLock::~FileLock()
 
 void RemoveSaveLeftovers(const std::string& path)
 {
-    const FileLock lock(path);
+    const FileLock lock(path, std::chrono::seconds(1));
     if (!lock.Held())
         return;
     const fs::path own(ResolvePath(path));

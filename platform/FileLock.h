@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace Fs {
@@ -11,10 +12,14 @@ namespace Fs {
 // no copy writes over what another saved in between.
 class FileLock {
 public:
-    // Waits a few seconds at most. Without the lock (a directory that cannot
-    // hold the lock file, a copy that keeps it too long) the caller goes on
+    // Saves hold the lock for milliseconds; one stopped in the middle must
+    // not hold the others up for longer than this.
+    static constexpr std::chrono::milliseconds DefaultWait{5000};
+
+    // Waits `wait` at most. Without the lock (a directory that cannot hold
+    // the lock file, a copy that keeps it too long) the caller goes on
     // unlocked: the save itself still replaces the file whole.
-    explicit FileLock(const std::string& path);
+    explicit FileLock(const std::string& path, std::chrono::milliseconds wait = DefaultWait);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -28,7 +33,8 @@ private:
 // Removes what saves of `path` cut short by a crash or a full disk left
 // behind: WriteFileAtomic's temporary files beside the file and beside the
 // file a link points to. Takes the file's lock, so a save running in another
-// copy keeps its temporary file; without the lock nothing is removed.
+// copy keeps its temporary file; without the lock (a second at most)
+// nothing is removed.
 void RemoveSaveLeftovers(const std::string& path);
 
 } // namespace Fs
