@@ -232,6 +232,9 @@ public:
 
     // Story mode (Story.cpp).
     void LoadStoryMode(const std::string& fileName);
+    // A story file is a regular file of at most this many bytes; anything
+    // else is refused before it is read.
+    static constexpr size_t MaxStoryFileSize = 1024 * 1024;
     // The file the story levels were last read from.
     std::string FStoryFile;
     void StartNewLevelStoryMode();

@@ -232,26 +232,7 @@ std::vector<Listed> ListRecordings(const std::string& directory, size_t keep)
     return list;
 }
 
-std::string ReadLimited(const std::string& path, size_t limit)
-{
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error || !fs::exists(status))
-        throw InOutError(path + " not found");
-    if (!fs::is_regular_file(status))
-        throw InOutError(path + " is not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw InOutError("cannot read " + path);
-    std::string text;
-    char chunk[64 * 1024];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        text.append(chunk, static_cast<size_t>(in.gcount()));
-        if (text.size() > limit)
-            throw InOutError(path + " is larger than " + std::to_string(limit) + " bytes");
-    }
-    return text;
-}
+std::string ReadLimited(const std::string& path, size_t limit) { return Fs::ReadFileLimited(path, limit); }
 
 } // namespace Replay
 
