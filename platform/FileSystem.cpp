@@ -230,19 +230,21 @@ std::string ReadFileLimited(const std::string& shownPath, size_t limit)
     // The file may still grow while it is read: never more than the limit.
     std::string bytes(static_cast<size_t>(info.st_size), '\0');
     size_t done = 0;
+    char more[4096];
     for (;;) {
-        if (done == bytes.size()) {
-            if (bytes.size() > limit)
-                throw InOutError(shownPath + " is larger than " + std::to_string(limit) + " bytes");
-            bytes.resize(std::min(limit + 1, std::max<size_t>(bytes.size() * 2, 4096)));
-        }
-        const ssize_t n = read(file.Fd(), bytes.data() + done, bytes.size() - done);
+        const bool sized = done < bytes.size();
+        const ssize_t n = sized ? read(file.Fd(), bytes.data() + done, bytes.size() - done) : read(file.Fd(), more, sizeof more);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             RefuseRead(shownPath, path, errno);
         if (n == 0)
             break;
+        if (!sized) {
+            if (done + static_cast<size_t>(n) > limit)
+                throw InOutError(shownPath + " is larger than " + std::to_string(limit) + " bytes");
+            bytes.append(more, static_cast<size_t>(n));
+        }
         done += static_cast<size_t>(n);
     }
     bytes.resize(done);

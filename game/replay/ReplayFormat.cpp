@@ -414,6 +414,10 @@ Script ParseScript(std::string text)
     int line = 0;
     size_t pos = 0;
     const std::string_view all(text);
+    // Room for every command at once: growing by doubling would hold twice the room for a moment.
+    const auto lines = static_cast<int64_t>(std::count(all.begin(), all.end(), '\n'));
+    script.Places.reserve(static_cast<size_t>(std::min(lines, MaxEvents)));
+    script.Kinds.reserve(script.Places.capacity());
     while (pos < all.size()) {
         ++line;
         const size_t end = all.find('\n', pos);
@@ -438,8 +442,6 @@ Script ParseScript(std::string text)
     }
     script.Frames = tally.Frames();
     script.Header = ParseHeader(all);
-    script.Places.shrink_to_fit();
-    script.Kinds.shrink_to_fit();
     script.Text = std::move(text);
     return script;
 }
