@@ -247,10 +247,10 @@ void IniFile::WriteInteger(const std::string& section, const std::string& key, i
     WriteString(section, key, std::to_string(value));
 }
 
-void IniFile::TakeChanges(const IniFile& before, const IniFile& after)
+void IniFile::TakeChanges(const IniFile& opened, const IniFile& shown, const IniFile& wanted)
 {
     std::optional<std::string> section;
-    for (const Line& line : after.lines_) {
+    for (const Line& line : wanted.lines_) {
         if (const auto name = SectionOf(line.text)) {
             section = name;
             continue;
@@ -259,8 +259,11 @@ void IniFile::TakeChanges(const IniFile& before, const IniFile& after)
         if (!section || !kv)
             continue;
         // The first of duplicate keys is the one that counts.
-        const auto value = after.Find(*section, kv->key);
-        if (value && value != before.Find(*section, kv->key))
+        const auto value = wanted.Find(*section, kv->key);
+        const auto now = Find(*section, kv->key);
+        const bool changedHere = value != shown.Find(*section, kv->key);
+        const bool changedThere = now && now != opened.Find(*section, kv->key);
+        if (value && value != now && (changedHere || !changedThere))
             WriteString(*section, kv->key, *value);
     }
 }

@@ -42,10 +42,11 @@ public:
 
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
-    // Writes every key whose value `after` holds differently from `before`
-    // (a key `before` lacks counts as changed): one program's changes put
-    // over a file another program may have changed too.
-    void TakeChanges(const IniFile& before, const IniFile& after);
+    // One program's keys put over this file, which another program may have
+    // changed since the first one read it (`opened`) and showed its values
+    // (`shown`). Each key of `wanted` is written unless the other program
+    // changed it and the first one did not.
+    void TakeChanges(const IniFile& opened, const IniFile& shown, const IniFile& wanted);
 
 private:
     struct Line {

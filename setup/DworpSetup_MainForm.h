@@ -71,6 +71,8 @@ public:
 
     // Writes the settings; false (with a message) when the file cannot be written.
     bool WriteSettings();
+    // `ini` with every key the window manages written as the window shows it.
+    IniFile DialogValues(IniFile ini) const;
 
 private:
     struct StoredMode {
@@ -101,7 +103,9 @@ private:
     std::string settingsPath_;
     DisplayModeSource displayModeSource_;
     StoredMode stored_;
-    // The file as the window read it: OK writes only the keys the window
-    // changed, so what the game saved meanwhile stays.
+    // The file as the window read it, and with the values the window showed
+    // then: OK writes only the keys changed since, and those the file lacks,
+    // so what the game saved meanwhile stays.
     IniFile opened_;
+    IniFile shown_;
 };

@@ -186,19 +186,27 @@ TEST_F(Saving, TheLockKeepsAnotherProgramOutUntilItIsLetGo)
     EXPECT_FALSE(second.Held());
 }
 
+// DworpSetup's OK while the game saved keys of its own: a key goes over
+// the file unless the game changed it and the dialog did not.
 TEST(IniChanges, OnlyTheKeysOneProgramChangedGoOverTheOther)
 {
-    const IniFile opened = IniFile::FromText("[display]\nwidth=800\nheight=600\n[player2]\nopponent=person\n");
-    IniFile wanted = opened;
-    wanted.WriteInteger("display", "width", 1024);     // changed
-    wanted.WriteInteger("display", "height", 600);     // written, but as it was
-    wanted.WriteString("player2", "opponent", "person");
-    wanted.WriteInteger("audio", "musicvolume", 80);   // new
-    // Meanwhile the game saved another opponent and a key of its own.
-    IniFile onDisk = IniFile::FromText("[display]\nwidth=800\nheight=600\n[player2]\nopponent=hard\n[online]\naddress=a\n");
-    onDisk.TakeChanges(opened, wanted);
-    EXPECT_EQ(onDisk.Text(),
-        "[display]\nwidth=1024\nheight=600\n[player2]\nopponent=hard\n[online]\naddress=a\n[audio]\nmusicvolume=80\n");
+    const IniFile opened = IniFile::FromText("[display]\nwidth=800\nheight=600\nfastdraw=7\n[player2]\nopponent=person\n"
+                                             "[game]\nlanguage=english\n");
+    // What the dialog showed: the file's values as it reads them, defaults for the keys missing.
+    IniFile shown = opened;
+    shown.WriteInteger("display", "fastdraw", 1);
+    shown.WriteString("game", "language", "English");
+    shown.WriteString("online", "address", "");
+    shown.WriteInteger("audio", "musicvolume", 80);
+    IniFile wanted = shown;
+    wanted.WriteInteger("display", "width", 1024);
+    wanted.WriteString("game", "language", "Deutsch");
+    // Meanwhile the game saved another opponent and the address last joined.
+    IniFile onDisk = IniFile::FromText("[display]\nwidth=800\nheight=600\nfastdraw=7\n[player2]\nopponent=hard\n"
+                                       "[game]\nlanguage=english\n[online]\naddress=a\n");
+    onDisk.TakeChanges(opened, shown, wanted);
+    EXPECT_EQ(onDisk.Text(), "[display]\nwidth=1024\nheight=600\nfastdraw=1\n[player2]\nopponent=hard\n"
+                             "[game]\nlanguage=Deutsch\n[online]\naddress=a\n[audio]\nmusicvolume=80\n");
 }
 
 TEST_F(Saving, IniUpdatesKeepWhatAnotherProgramSavedAndGoThroughLinks)
