@@ -417,14 +417,14 @@ bool Player::Idle()
         last_ = Now();
         clock_ = std::max(clock_, played_);
     }
-    if (played_ + frameTime_ * 4 < clock_ - 50.0 * speed_)
-        clock_ = played_; // far behind: go on from here rather than race
-    if (!atEnd_) {
-        // Not yet due: a short rest instead of spinning.
-        float time = 0.0f;
-        if (Peek(cursor_, time) == ItemKind::Frame && played_ + Waited(time) > clock_)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    float next = 0.0f;
+    const bool frameNext = !atEnd_ && Peek(cursor_, next) == ItemKind::Frame;
+    // Far behind the frame that is due next: go on from here rather than race.
+    if (played_ + (frameNext ? Waited(next) : 0.0f) + frameTime_ * 4 < clock_ - 50.0 * speed_)
+        clock_ = played_;
+    // Not yet due: a short rest instead of spinning.
+    if (frameNext && played_ + Waited(next) > clock_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
