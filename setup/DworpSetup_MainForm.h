@@ -1,12 +1,14 @@
 #pragma once
 
 #include "DisplayModes.h"
+#include "IniFile.h"
 
-#include <QWidget>
+#include <QDialog>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,21 +19,26 @@ class QLineEdit;
 class QSlider;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 class TKeySelectForm;
 
 // Where the resolution list gets its modes from: the primary display in the
 // program, a given list in the tests.
 using DisplayModeSource = std::function<std::vector<Displays::Mode>()>;
+// The mode the desktop runs in, which the list always offers.
+using DesktopModeSource = std::function<std::optional<Displays::Mode>()>;
 
 constexpr int ActionCount = 10; // five actions for each of the two players
 
 // The settings dialog's window. It reads `settingsPath` when it is created
-// and writes its keys back on OK; Cancel or closing the window writes nothing.
-class TMainForm : public QWidget {
+// and writes its keys back on OK (or Enter); Cancel, Escape or closing the
+// window writes nothing.
+class TMainForm : public QDialog {
     Q_OBJECT
 
 public:
-    TMainForm(std::string settingsPath, DisplayModeSource displayModes, QWidget* parent = nullptr);
+    TMainForm(std::string settingsPath, DisplayModeSource displayModes, DesktopModeSource desktopMode = {},
+        QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // The modes behind the resolution list's entries, in list order.
@@ -40,6 +47,8 @@ public:
     std::array<uint16_t, ActionCount> KeyCodes{};
     std::array<QString, ActionCount> KeyTexts;
 
+    // The pages the boxes sit on, so that the window fits a small screen.
+    QTabWidget* Pages = nullptr;
     QComboBox* DisplayModes = nullptr;
     QComboBox* ComboDworpDetailsSP = nullptr;
     QComboBox* ComboDworpDetailsTP = nullptr;
@@ -58,6 +67,7 @@ public:
     QCheckBox* CheckVsync = nullptr;
     QCheckBox* CheckDesktopFullScreen = nullptr;
     QCheckBox* CheckPauseOnFocusLoss = nullptr;
+    QCheckBox* CheckMusic = nullptr;        // [audio] music
     QSlider* SliderMusicVolume = nullptr;   // 0..100
     QSlider* SliderEffectsVolume = nullptr; // 0..100
     QPushButton* Button1 = nullptr;                        // OK
@@ -70,6 +80,8 @@ public:
 
     // Writes the settings; false (with a message) when the file cannot be written.
     bool WriteSettings();
+    // `ini` with every key the window manages written as the window shows it.
+    IniFile DialogValues(IniFile ini) const;
 
 private:
     struct StoredMode {
@@ -86,6 +98,9 @@ private:
     QWidget* BuildLanguageBox();
     QWidget* BuildOnlineBox();
     QWidget* BuildOptionsBox();
+    QWidget* BuildSoundBox();
+    // Gives the keyboard to the first control of the page just shown.
+    void FocusFirstControl();
     // The label of an action: its stored text, or the name of its key.
     void ShowKey(int action);
     // Marks keys bound to more than one action.
@@ -99,5 +114,11 @@ private:
 
     std::string settingsPath_;
     DisplayModeSource displayModeSource_;
+    DesktopModeSource desktopModeSource_;
     StoredMode stored_;
+    // The file as the window read it, and with the values the window showed
+    // then: OK writes only the keys changed since, and those the file lacks,
+    // so what the game saved meanwhile stays.
+    IniFile opened_;
+    IniFile shown_;
 };
