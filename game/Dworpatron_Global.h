@@ -314,10 +314,11 @@ public:
     void ReleaseDrawCaches();
     // What the window's back buffer holds between frames; made on first use.
     TBackBuffer& WindowBackBuffer();
-    // Whether this frame finds the frame shown last still in the window,
-    // so that only what changed need be drawn: asked once before each frame
-    // is drawn, which then leaves the window uncleared.
-    bool FrameStillShown(const TPictureArea& area);
+    // Clears the window for a frame of `area`: all of it, or where the
+    // kept wells cover the picture the bars and the depth, or nothing where
+    // the frame shown last is still in the window and only what changed
+    // will be drawn.
+    void ClearForFrame(const TPictureArea& area);
 
 private:
     void CreateRenderingContext();
@@ -384,9 +385,11 @@ private:
     bool FBandsComposed = false;
     std::string FBandsKey;
     std::unique_ptr<TBackBuffer> FBackBuffer;
-    // This frame finds the frame shown last in the window (FrameStillShown);
-    // this frame keeps its picture in the window for the next.
+    // This frame finds the frame shown last in the window, or leaves the
+    // picture's colour to the kept wells (ClearForFrame); this frame keeps
+    // its picture in the window for the next.
     bool FStillShown = false;
+    bool FAreaUncleared = false;
     bool FKeptThisFrame = false;
     // Where this frame changes the picture; where the effects draw now
     // and drew in the frame shown last. Relative to the picture.

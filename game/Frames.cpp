@@ -130,8 +130,7 @@ void TDworpatron::DrawSinglePlayerScene(const TPictureArea& area)
     glLoadIdentity();
     // A minimised window has no height; its picture is never seen.
     PlaceCamera(area.Height > 0 ? static_cast<double>(area.Width) / static_cast<double>(area.Height) : 1.0);
-    if (!FrameStillShown(area))
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearForFrame(area);
     if (!DrawWellsKept(area)) {
         SetUpSceneLight();
         glEnable(GL_CULL_FACE);
@@ -223,8 +222,7 @@ void TDworpatron::DrawTwoPlayerScene(int width, int height) { DrawTwoPlayerScene
 void TDworpatron::DrawTwoPlayerScene(const TPictureArea& area)
 {
     // The whole window: the bars beside the picture go black.
-    if (!FrameStillShown(area))
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearForFrame(area);
     // Both wells in square pictures side by side, between bands at the top and bottom.
     const int width = area.Width, height = area.Height;
     const int y = static_cast<int>(RuleMath::Round(height * 0.1));

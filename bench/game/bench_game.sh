@@ -12,7 +12,7 @@
 #   bench_game [seconds per measurement]
 # With --fullscreen WxH, instead: the game in full screen on an X server of
 # that size, a two-player match against the computer (hard) with player 1
-# dropping pairs over the columns, for `seconds` (default 60): frames a
+# spreading its pairs over the columns, for `seconds` (default 60): frames a
 # second, the processor share, and the time between frames (median, 99th
 # percentile, longest) as the game logs them (DWORP_FRAME_TIMES).
 #   bench_game --fullscreen WxH [seconds]
@@ -156,8 +156,8 @@ measure() {
   printf '%-10s %6s s (%s s cpu) %6s %% %10s %% %10s MB\n' "fastdraw=$fast" "$s" "$c" "$menu" "$match" "$peak"
 }
 
-# Player 1 sends a pair down every 1.2 seconds, one column further each time,
-# so that the match goes on.
+# Player 1 moves the falling pair now and then, so that its pairs spread
+# over the columns as they fall and the match goes on.
 play_player1() {
   local end moves=("Left Left" "Left" "" "Right" "Right Right" "Right Right Right")
   end=$(awk -v t="$(now)" -v s="$1" 'BEGIN { printf "%.3f", t + s }')
@@ -165,7 +165,6 @@ play_player1() {
   while awk -v t="$(now)" -v e="$end" 'BEGIN { exit !(t < e) }'; do
     # shellcheck disable=SC2086 # the moves are key names
     [ -n "${moves[$((i % 6))]}" ] && xdotool key --clearmodifiers ${moves[$((i % 6))]}
-    xdotool key --clearmodifiers Return
     i=$((i + 1))
     sleep 1.2
   done
