@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "DesktopSession.h"
 #include "Dworpatron_Global.h"
 #include "Dworpatron_MainForm.h"
 #include "FileSystem.h"
@@ -20,7 +21,10 @@ int main(int argc, char** argv)
     if (const auto code = ProgramOptions::ReadGameOptions(Application::Arguments(), LaunchOptions, std::cout, std::cerr))
         return *code;
     GamePaths::Configure(LaunchOptions.dataDirectory, LaunchOptions.settingsFile);
-    GLWindow::SetWindowClass("dworpatron");
+    // A logout closes the game as its window's close button would.
+    DesktopSession::WatchHangUp();
+    // As in platform/desktop/org.dworpatron.Dworpatron.desktop.
+    GLWindow::SetDesktopNames("dworpatron", "org.dworpatron.Dworpatron");
     // A recording named relative to where the program was started; the
     // game changes into its own directory later.
     std::string replay = LaunchOptions.replayFile;

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Clock.h"
+#include "DesktopSession.h"
 #include "GamePads.h"
 #include "MessageBox.h"
 #include "TextCodec.h"
@@ -22,6 +23,8 @@ IdleHandler idle;
 bool terminated = false;
 int exitCode = 0;
 GamePads pads;
+std::function<void(const std::string&)> logHandler;
+bool sessionEndHandled = false;
 
 // Keys that also produce a character on the desktop the game was made for.
 uint8_t CharacterOfKey(SDL_Keycode key)
@@ -36,6 +39,27 @@ uint8_t CharacterOfKey(SDL_Keycode key)
     }
 }
 
+void Close()
+{
+    const GLWindow::Handlers* handlers = mainWindow ? &mainWindow->GetHandlers() : nullptr;
+    if (handlers && handlers->close)
+        handlers->close();
+    else
+        Terminate(0);
+}
+
+// A logout or a lost display closes the game as its window's close button would.
+void CloseIfSessionEnded()
+{
+    const char* reason = DesktopSession::Ended();
+    if (!reason || sessionEndHandled)
+        return;
+    sessionEndHandled = true;
+    if (logHandler)
+        logHandler(std::string("The desktop session ended (") + reason + "): the game closes");
+    Close();
+}
+
 void Dispatch(const SDL_Event& event)
 {
     if (!mainWindow)
@@ -43,17 +67,11 @@ void Dispatch(const SDL_Event& event)
     const GLWindow::Handlers& handlers = mainWindow->GetHandlers();
     switch (event.type) {
     case SDL_QUIT:
-        if (handlers.close)
-            handlers.close();
-        else
-            Terminate(0);
+        Close();
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            if (handlers.close)
-                handlers.close();
-            else
-                Terminate(0);
+            Close();
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && handlers.focusLost) {
             handlers.focusLost();
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -93,6 +111,8 @@ void Dispatch(const SDL_Event& event)
 
 GamePads& Pads() { return pads; }
 
+void SetLogHandler(std::function<void(const std::string&)> handler) { logHandler = std::move(handler); }
+
 void SetTitle(const std::string& newTitle) { title = newTitle; }
 
 void SetArguments(int argc, char** argv)
@@ -121,6 +141,7 @@ bool Terminated() { return terminated; }
 
 void ProcessMessages()
 {
+    CloseIfSessionEnded();
     SDL_Event event;
     while (!terminated && SDL_PollEvent(&event))
         Dispatch(event);
@@ -173,7 +194,7 @@ bool KeyIsDown(uint16_t vk)
 
 bool QuitRequested()
 {
-    if (terminated)
+    if (terminated || DesktopSession::Ended())
         return true;
     SDL_PumpEvents();
     SDL_Event events[64];

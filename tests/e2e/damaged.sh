@@ -100,7 +100,7 @@ run_case() {
     env "${game_env[@]}" "${runner[@]}" "$dir/dworpatron" "$@" 2>"$err" &
     local pid=$! id
     if id=$(wait_window "$pid") && wait_log_of "$log" "Startup finished"; then
-      check "$name: frames are drawn" wait_caption "$id" '^[0-9]+fps$'
+      check "$name: frames are drawn" wait_caption "$id" "$ready_caption"
       close_window "$id" "$pid"
       rc=$closed_rc
     else

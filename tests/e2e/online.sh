@@ -42,7 +42,7 @@ result_ink() {
 (cd "$host" && exec ./dworpatron --host "127.0.0.1:$port" 2>"$scratch/host.err") &
 hpid=$!
 hid=$(wait_window "$hpid") || { fail "host window appears"; cat "$scratch/host.err"; finish; }
-check "host ready" wait_caption "$hid" '^[0-9]+fps$'
+check "host ready" wait_caption "$hid" "$ready_caption"
 check "host waits" wait_log "$host" "waiting for an opponent on port $port"
 xdotool windowmove "$hid" 0 0
 # Escape: the match's page, cursor on "Choose Scenario"; hard, start level 5,

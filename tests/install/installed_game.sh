@@ -35,7 +35,7 @@ start() {
   "$prefix/bin/dworpatron" 2>>"$scratch/stderr" &
   pid=$!
   id=$(wait_window "$pid") || { fail "installed game's window appears"; cat "$scratch/stderr"; finish; }
-  check "installed game ready" wait_caption "$id" '^[0-9]+fps$'
+  check "installed game ready" wait_caption "$id" "$ready_caption"
 }
 press() { press_keys "$id" "$@"; }
 
