@@ -252,6 +252,8 @@ TDworpatron::~TDworpatron()
         return;
     Log->LogMessage("Closing game");
     FLoadTimer.reset();
+    if (FReady)
+        KeepEntryAtClose();
     ReleaseResources();
     ReleaseRenderingContext();
     if (FullScreen) {

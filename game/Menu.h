@@ -54,6 +54,12 @@ public:
     // The row chosen below the high score lists: 0 back, 1 the replays.
     int8_t FHighScoreItem = 0;
 
+    // A menu choice that would end the game in progress first asks
+    // "Abandon the game in progress?"; the choice waits here for the answer.
+    enum class Abandoning : int8_t { Nothing, StoryMode, StartGame, Quit };
+    Abandoning FAbandonAsked = Abandoning::Nothing;
+    bool FAbandonYes = false; // the answer marked; No comes first
+
     // One complete menu frame, presented.
     void RenderMenu();
     // Acts on one key press (virtual-key code); repeated is set for the
@@ -71,6 +77,8 @@ public:
     void DrawAddressPage();
     void DrawWaitingPage();
     void DrawNoticePage();
+    // The question over the main or new-game page, with Yes and No.
+    void DrawAbandonQuestion();
 
     // Opens the waiting page and asks the network to listen (bindAddress ""
     // for every interface) or to connect. Without a network nothing happens.
@@ -94,6 +102,11 @@ public:
     void ShowScenarioScreen(bool loading);
 
 private:
+    // Asks first when the choice would end a game in progress; false when
+    // there is none to lose and the choice may go ahead.
+    bool AskBeforeAbandoning(Abandoning choice);
+    void HandleAbandonKey(uint16_t key, bool repeated);
+    void DoChoice(Abandoning choice);
     // Enter on the story-end page.
     void LeaveStoryEnd(bool repeated);
     // "Start Game" on the new-game page: a game here, or an online match.

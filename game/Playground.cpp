@@ -100,6 +100,7 @@ bool TDworpatron::FallStep(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayG
     if (!PairLands(pair, playground))
         return false;
     WritePair(pair, playground);
+    ++FPairsLanded;
     SoundSystem->PlaySample("drop", false);
     NewPair(pair, next);
     return true;

@@ -218,7 +218,7 @@ bool WritePpm(const std::string& path, const Picture& picture)
 
 Player::Player(TDworpatron& game, GLWindow& window) : game_(game), window_(window)
 {
-    environment_.StoryFile = [](const std::string& name) { return StoryFileInData(name, GamePaths::HomeDirectory()); };
+    environment_.StoryFile = [](const std::string& name) { return StoryFileInData(name, GamePaths::DataDirectory()); };
     environment_.ScenarioSet = [this](const std::string& name) {
         for (size_t i = 0; i < game_.FScenarioSets.size(); ++i)
             if (game_.FScenarioSets[i]->ScenarioName == name)
@@ -584,6 +584,14 @@ void Player::KeyDown(uint16_t key, bool repeated)
         speed_ = std::min(speed_ * 2, MaxSpeed);
     } else if (key == VirtualKeys::Left || key == keys[0].Left || key == keys[1].Left) {
         speed_ = std::max(speed_ / 2, 1);
+    }
+}
+
+void Player::Interrupt()
+{
+    if (active_ && !atEnd_ && !paused_) {
+        paused_ = true;
+        last_ = Now();
     }
 }
 

@@ -44,6 +44,10 @@ public:
     // A key of the watcher: P pauses, Right (either player's) doubles the
     // speed up to 8 times, Left halves it, Escape leaves.
     void KeyDown(uint16_t key, bool repeated);
+    // The desktop interrupts (the window lost the focus, a pad came or
+    // went): the playback pauses, as a game would. The played game itself
+    // is left alone, so it goes on as recorded.
+    void Interrupt();
     // Gives the game back as it was before Start.
     void Stop();
     bool AtEnd() const { return atEnd_; }

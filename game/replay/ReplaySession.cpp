@@ -1,6 +1,7 @@
 #include "ReplaySession.h"
 
 #include "Application.h"
+#include "GamePads.h"
 #include "Dworpatron_Global.h"
 #include "Dworpatron_MainForm.h"
 #include "GamePaths.h"
@@ -63,7 +64,23 @@ ReplaySession::ReplaySession(TGLForm& form, std::string replayFile)
         if (!player_->Active() && game.keyPress)
             game.keyPress(ch);
     };
+    watching.focusLost = [this, game] {
+        if (!player_->Active()) {
+            if (game.focusLost)
+                game.focusLost();
+        } else if (Game->FSettings.PauseOnFocusLoss) {
+            player_->Interrupt();
+        }
+    };
     form_.Window().SetHandlers(std::move(watching));
+    GamePads::Handlers pads = Application::Pads().GetHandlers();
+    pads.changed = [this, changed = pads.changed] {
+        if (player_->Active())
+            player_->Interrupt();
+        else if (changed)
+            changed();
+    };
+    Application::Pads().SetHandlers(std::move(pads));
     wanted_ = std::move(replayFile);
 }
 
