@@ -169,8 +169,10 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 FDifficulty = Wrapped<int8_t>(FDifficulty + step, DifficultyCount);
             else if (FNewGameItem == 2)
                 FStartLevel = Wrapped<int8_t>(FStartLevel + step, StartLevelCount);
-            else if (FNewGameItem == Player2Row && TwoPlayer)
+            else if (FNewGameItem == Player2Row && TwoPlayer) {
                 FPlayer2 = Wrapped<int8_t>(FPlayer2 + step, static_cast<int>(Player2Choices().size()));
+                FPlayer2Chosen = true;
+            }
             break;
         }
         case Vk::Return:
@@ -180,6 +182,7 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 FStartLevel = Wrapped<int8_t>(FStartLevel + 1, StartLevelCount);
             } else if (FNewGameItem == Player2Row && TwoPlayer) {
                 FPlayer2 = Wrapped<int8_t>(FPlayer2 + 1, static_cast<int>(Player2Choices().size()));
+                FPlayer2Chosen = true;
             } else if (FNewGameItem == 3) {
                 if (!AskBeforeAbandoning(Abandoning::StartGame))
                     DoChoice(Abandoning::StartGame);

@@ -39,6 +39,9 @@ public:
     int32_t FMainItem = 1;             // selected row of the main menu, 0..5
     bool FVisible = true;
     int8_t FPlayer2 = 0;               // the "Player 2" row's value, an index into Player2Choices()
+    // The player changed the "Player 2" row; a value the command line put
+    // there (--host, --join) is for this run only.
+    bool FPlayer2Chosen = false;
 
     // The new-game page's "Player 2" row, shown above "Start Game" for a match only.
     static constexpr int8_t Player2Row = 5;

@@ -10,6 +10,7 @@
 #include "Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 
@@ -25,6 +26,9 @@ int exitCode = 0;
 GamePads pads;
 std::function<void(const std::string&)> logHandler;
 bool sessionEndHandled = false;
+// The last X key press came from another program (XSendEvent, as xdotool
+// sends keys to a window without the focus) rather than from the keyboard.
+bool sentKeyPress = false;
 
 // Keys that also produce a character on the desktop the game was made for.
 uint8_t CharacterOfKey(SDL_Keycode key)
@@ -60,6 +64,16 @@ void CloseIfSessionEnded()
     Close();
 }
 
+void NoteWindowSystemEvent(const SDL_SysWMmsg* message)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message && message->subsystem == SDL_SYSWM_X11 && message->msg.x11.event.type == KeyPress)
+        sentKeyPress = message->msg.x11.event.xkey.send_event != 0;
+#else
+    (void)message;
+#endif
+}
+
 void Dispatch(const SDL_Event& event)
 {
     if (!mainWindow)
@@ -89,8 +103,13 @@ void Dispatch(const SDL_Event& event)
             break;
         }
         const uint16_t vk = VirtualKeys::FromSdlKey(event.key.keysym.sym);
+        // SDL takes a release and a press of the same key with one time
+        // stamp for the keyboard's repeat; keys sent by another program all
+        // carry the same stamp, so its second press would count as a key
+        // still held. Only the keyboard holds keys.
+        const bool repeated = event.key.repeat != 0 && !sentKeyPress;
         if (vk && handlers.keyDown)
-            handlers.keyDown(vk, event.key.repeat != 0);
+            handlers.keyDown(vk, repeated);
         const uint8_t ch = CharacterOfKey(event.key.keysym.sym);
         if (ch && handlers.keyPress)
             handlers.keyPress(ch);
@@ -100,6 +119,9 @@ void Dispatch(const SDL_Event& event)
         if (handlers.keyPress)
             for (char c : TextCodec::Utf8ToCp1252(event.text.text))
                 handlers.keyPress(static_cast<uint8_t>(c));
+        break;
+    case SDL_SYSWMEVENT:
+        NoteWindowSystemEvent(event.syswm.msg);
         break;
     default:
         pads.HandleEvent(event, Clock::Milliseconds());
@@ -127,7 +149,13 @@ void ShowException(const std::exception& error)
     MessageBox::Show(title, error.what(), MessageBox::Kind::Error);
 }
 const std::string& Title() { return title; }
-void SetMainWindow(GLWindow* window) { mainWindow = window; }
+void SetMainWindow(GLWindow* window)
+{
+    mainWindow = window;
+    // The X events come along, to tell the keyboard's keys from sent ones.
+    if (window)
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
 void SetIdleHandler(IdleHandler handler) { idle = std::move(handler); }
 
 void Terminate(int code)

@@ -577,7 +577,9 @@ void Player::KeyDown(uint16_t key, bool repeated)
     const TPlayerKeys* keys = saved_ ? saved_->Keys : PlayerKeys;
     if (key == VirtualKeys::Escape || (atEnd_ && key == VirtualKeys::Return && !repeated)) {
         stopWanted_ = true;
-    } else if (key == VirtualKeys::Char('P') && !repeated && !atEnd_) {
+    } else if (key == VirtualKeys::Char('P') && !repeated && !atEnd_ && !GameOver) {
+        // Once the played game is over nothing moves but the end picture,
+        // which the pause sign would cover.
         paused_ = !paused_;
         last_ = Now();
     } else if (key == VirtualKeys::Right || key == keys[0].Right || key == keys[1].Right) {

@@ -41,8 +41,9 @@ public:
     // One pass of the main loop: the frames that are due, then a picture.
     // Returns true while it wants to be called again at once.
     bool Idle();
-    // A key of the watcher: P pauses, Right (either player's) doubles the
-    // speed up to 8 times, Left halves it, Escape leaves.
+    // A key of the watcher: P pauses (until the played game is over), Right
+    // (either player's) doubles the speed up to 8 times, Left halves it,
+    // Escape leaves.
     void KeyDown(uint16_t key, bool repeated);
     // The desktop interrupts (the window lost the focus, a pad came or
     // went): the playback pauses, as a game would. The played game itself

@@ -92,4 +92,7 @@ close_window "$jid" "$jpid"
 check "joining game closes with 0 (got $closed_rc)" test "$closed_rc" = 0
 close_window "$hid" "$hpid"
 check "host closes with 0 (got $closed_rc)" test "$closed_rc" = 0
+# The command line's match is for this run: the saved Player 2 choice stays.
+check "--host leaves the saved Player 2 choice" bash -c "! grep -q '^opponent=' '$host/dworp.ini'"
+check "--join leaves the saved Player 2 choice" bash -c "! grep -q '^opponent=' '$join/dworp.ini'"
 finish
