@@ -158,7 +158,7 @@ void TDworpMenu::DrawAbandonQuestion()
     glDisable(GL_TEXTURE_2D);
     NormalBlending();
     Shade(0, 0, 1024, 768, 0.55f);
-    Shade(0, 345, 1024, 585, 0.85f);
+    Shade(0, 345, 1024, 585, 0.93f);
     glEnable(GL_TEXTURE_2D);
     AlphaTest(true);
     DrawRowTexture("abandon_question", 512, 405);
