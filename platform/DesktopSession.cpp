@@ -56,6 +56,8 @@ void WatchDisplayOf(SDL_Window* window)
 #endif
 }
 
+bool DisplayLost() { return displayLost; }
+
 const char* Ended()
 {
     if (hungUp)

@@ -17,5 +17,7 @@ void WatchDisplayOf(SDL_Window* window);
 
 // What ended the session, or null while it goes on.
 const char* Ended();
+// The window's X connection is broken: nothing may wait on it any more.
+bool DisplayLost();
 
 } // namespace DesktopSession

@@ -73,7 +73,8 @@ ReplaySession::ReplaySession(TGLForm& form, std::string replayFile)
         }
     };
     form_.Window().SetHandlers(std::move(watching));
-    GamePads::Handlers pads = Application::Pads().GetHandlers();
+    padHandlers_ = Application::Pads().GetHandlers();
+    GamePads::Handlers pads = padHandlers_;
     pads.changed = [this, changed = pads.changed] {
         if (player_->Active())
             player_->Interrupt();
@@ -86,6 +87,7 @@ ReplaySession::ReplaySession(TGLForm& form, std::string replayFile)
 
 ReplaySession::~ReplaySession()
 {
+    Application::Pads().SetHandlers(padHandlers_);
     form_.Window().SetBeforeSwap({});
     player_->Stop();
     recorder_->Shutdown();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GamePads.h"
 #include "ReplayFiles.h"
 #include "ReplayPage.h"
 #include "ReplayPlayer.h"
@@ -39,4 +40,5 @@ private:
     Replay::Picture lastGamePicture_;
     Replay::Picture closedPicture_;
     std::string pictureDirectory_; // DWORP_FINAL_PICTURES, for the tests
+    GamePads::Handlers padHandlers_;   // the game's, given back at the end
 };

@@ -39,6 +39,14 @@ play_to_name_entry() {
   done
   sleep 1
 }
+# ended PID: sets rc to the program's exit code, 124 when it has not ended
+# within 30 seconds (it is then killed).
+ended() {
+  rc=0
+  for _ in $(seq 1 300); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$1" 2>/dev/null; then kill -9 "$1"; rc=124; fi
+  wait "$1" || rc=$?
+}
 recordings() { ls "$replays"/*.sim 2>/dev/null | wc -l; }
 newest() { ls -t "$replays"/*.sim | head -n 1; }
 log_says() { sed 's/<[^>]*>//g' "$game/dworpatron.html" | grep -qF -- "$1"; }
@@ -60,8 +68,7 @@ low_list
 start
 play_to_name_entry
 kill -HUP "$pid"
-rc=0
-wait "$pid" || rc=$?
+ended "$pid"
 check "SIGHUP ends the game with 0 (got $rc)" test "$rc" = 0
 check "SIGHUP is logged" log_says "The desktop session ended (hang-up signal)"
 check "the entry is kept under the default name" grep -q "Herr von Dworpel" "$game/data/hiscore.dat"
@@ -96,8 +103,7 @@ for key in p Left Left Left Return; do DISPLAY=$own xdotool key --window "$id" "
 DISPLAY=$own xdotool key --window "$id" Left Left Left
 sleep 1
 kill "$xpid"
-rc=0
-wait "$pid" || rc=$?
+ended "$pid"
 check "losing the X server ends the game with 0 (got $rc)" test "$rc" = 0
 wait "$xpid" "$xmessage_pid" 2>/dev/null || true
 check "the lost display is logged" log_says "The desktop session ended (lost the connection to the display)"
