@@ -274,6 +274,22 @@ TDworpatron::~TDworpatron()
     CloseLog();
 }
 
+int TDworpatron::CloseWithoutDisplay()
+{
+    Log->LogMessage("The desktop session ended (lost the connection to the display): the game closes");
+    if (FReady) {
+        KeepEntryAtClose();
+        SavePlayer2Choice();
+        for (const auto& [list, file] : {std::pair{resources.highScores.get(), HighScoreFile()},
+                 std::pair{resources.storyScores.get(), StoryScoreFile()}})
+            if (list && !WriteList(*list, file))
+                ScoreSaveFailed = true;
+    }
+    Log->LogStyled("Dworpatron closed", clBlack, true, true);
+    CloseLog();
+    return ScoreSaveFailed ? 1 : 0;
+}
+
 void TDworpatron::ReadSettings()
 {
     GameSettings settings = ReadGameSettings(IniFile::Load(GamePaths::SettingsFile()));

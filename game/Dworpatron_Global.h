@@ -119,6 +119,10 @@ public:
     // arrive here too; they act on its own side only.
     void KeyDown(uint16_t key, bool repeated = false, KeySource source = KeySource::Keyboard());
     void KeyPress(uint8_t ch);
+    // The display is gone (logging out): saves what closing the window
+    // would, touching no window and no GL, and closes the log. Answers the
+    // program's exit code.
+    int CloseWithoutDisplay();
     // The window closes while a name is asked for (a game's end or the story
     // end page): the entry goes in all the same, under the name typed so far
     // or the lists' default name.

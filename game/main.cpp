@@ -51,8 +51,15 @@ int main(int argc, char** argv)
             }
             ReplaySession replays(form, std::move(replay));
             Application::SetIdleHandler([&replays] { return replays.Idle(); });
+            // Logging out takes the X server away: the recording and the
+            // lists are saved as a close would, and the process ends there.
+            DesktopSession::SetDisplayLostHandler([&replays] {
+                replays.EndWithoutDisplay();
+                return Game->CloseWithoutDisplay();
+            });
             form.Show();
             exitCode = Application::Run();
+            DesktopSession::SetDisplayLostHandler({});
             Application::SetIdleHandler({});
         }
         // The lists are saved as the window goes; a failed save is a failed run.

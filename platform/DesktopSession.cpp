@@ -3,32 +3,35 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
 
 namespace DesktopSession {
 namespace {
 
 volatile std::sig_atomic_t hungUp = 0;
-std::atomic<bool> displayLost{false};
+std::function<int()> displayLost;
+std::thread::id windowThread;
 
 void OnHangUp(int) { hungUp = 1; }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-Display* watched = nullptr;
-
-// Xlib's own handler ends the process; the game still has its lists and the
-// recording to save. Returning hands over to the exit handler below.
-int NoteBrokenConnection(Display* display)
+// Xlib's own handler calls exit(), which runs the destructors of a program
+// whose renderer threads are still drawing: a crash, and nothing saved.
+int OnBrokenConnection(Display*)
 {
-    if (display == watched)
-        displayLost = true;
-    return 0;
+    int code = 0;
+    // Another thread's call only learns of it; the window's thread saves.
+    if (std::this_thread::get_id() == windowThread && displayLost) {
+        const std::function<int()> handler = std::move(displayLost);
+        displayLost = nullptr;
+        code = handler();
+    }
+    std::fflush(nullptr);
+    _exit(code);
 }
-
-// Returning leaves the connection marked broken: every later call on it
-// returns at once.
-void KeepRunning(Display*, void*) { displayLost = true; }
 #endif
 
 } // namespace
@@ -41,30 +44,22 @@ void WatchHangUp()
     sigaction(SIGHUP, &action, nullptr);
 }
 
+const char* Ended() { return hungUp ? "hang-up signal" : nullptr; }
+
 void WatchDisplayOf(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
-    watched = info.info.x11.display;
-    XSetIOErrorHandler(NoteBrokenConnection);
-    XSetIOErrorExitHandler(watched, KeepRunning, nullptr);
+    windowThread = std::this_thread::get_id();
+    XSetIOErrorHandler(OnBrokenConnection);
 #else
     (void)window;
 #endif
 }
 
-bool DisplayLost() { return displayLost; }
-
-const char* Ended()
-{
-    if (hungUp)
-        return "hang-up signal";
-    if (displayLost)
-        return "lost the connection to the display";
-    return nullptr;
-}
+void SetDisplayLostHandler(std::function<int()> handler) { displayLost = std::move(handler); }
 
 } // namespace DesktopSession

@@ -73,10 +73,6 @@ GLWindow::GLWindow(const std::string& caption, int clientWidth, int clientHeight
 
 GLWindow::~GLWindow()
 {
-    // On a broken X connection SDL would wait for the window's unmapping
-    // for ever; the process ends without it.
-    if (DesktopSession::DisplayLost())
-        return;
     DeleteRenderingContext();
     if (window_)
         SDL_DestroyWindow(window_);
@@ -94,8 +90,6 @@ std::string GLWindow::Caption() const { return caption_; }
 
 void GLWindow::SetClientSize(int width, int height)
 {
-    if (DesktopSession::DisplayLost())
-        return;
     SDL_SetWindowSize(window_, width, height);
     Center();
 }
@@ -118,15 +112,11 @@ void GLWindow::CreateRenderingContext()
     swapInterval_ = SDL_GL_GetSwapInterval();
 }
 
-void GLWindow::MakeNoContextCurrent()
-{
-    if (!DesktopSession::DisplayLost())
-        SDL_GL_MakeCurrent(window_, nullptr);
-}
+void GLWindow::MakeNoContextCurrent() { SDL_GL_MakeCurrent(window_, nullptr); }
 
 void GLWindow::DeleteRenderingContext()
 {
-    if (!context_ || DesktopSession::DisplayLost())
+    if (!context_)
         return;
     SDL_GL_DeleteContext(context_);
     context_ = nullptr;
@@ -136,8 +126,7 @@ void GLWindow::SwapBuffers()
 {
     if (beforeSwap_)
         beforeSwap_();
-    if (!DesktopSession::DisplayLost())
-        SDL_GL_SwapWindow(window_);
+    SDL_GL_SwapWindow(window_);
 }
 
 bool GLWindow::SetSwapInterval(bool vsync)
@@ -150,8 +139,6 @@ bool GLWindow::SetSwapInterval(bool vsync)
 
 bool GLWindow::SetDesktopFullScreen(bool on)
 {
-    if (DesktopSession::DisplayLost())
-        return false;
     if (on == IsFullScreen())
         return true;
     if (!on) {
@@ -214,8 +201,6 @@ GLWindow::ModeChange GLWindow::ChangeToFullScreen(uint16_t width, uint16_t heigh
 
 void GLWindow::RestoreDisplayMode()
 {
-    if (DesktopSession::DisplayLost())
-        return;
     SDL_SetWindowFullscreen(window_, 0);
     SDL_SetWindowBordered(window_, SDL_TRUE);
 }

@@ -266,7 +266,7 @@ void Player::Start(const std::string& path)
     Menu->FVisible = false;
 }
 
-void Player::Stop()
+void Player::Stop(bool withScenery)
 {
     if (!active_)
         return;
@@ -276,7 +276,7 @@ void Player::Stop()
     if (game_.FGravityTimer)
         game_.FGravityTimer->SetEnabled(true);
     // A game left for the menu gets its scenery back.
-    if (regenerate && game_.CurrentScenarioSet())
+    if (withScenery && regenerate && game_.CurrentScenarioSet())
         game_.CurrentScenarioSet()->Generate(false);
     saved_.reset();
     script_ = {};

@@ -49,8 +49,9 @@ public:
     // went): the playback pauses, as a game would. The played game itself
     // is left alone, so it goes on as recorded.
     void Interrupt();
-    // Gives the game back as it was before Start.
-    void Stop();
+    // Gives the game back as it was before Start; with withScenery false
+    // the scenery of a game left waiting is not made again (no GL then).
+    void Stop(bool withScenery = true);
     bool AtEnd() const { return atEnd_; }
     int Speed() const { return speed_; }
     // Called with the final picture when the playback reaches its end.

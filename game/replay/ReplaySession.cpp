@@ -97,6 +97,12 @@ ReplaySession::~ReplaySession()
         ReplaysPage = nullptr;
 }
 
+void ReplaySession::EndWithoutDisplay()
+{
+    player_->Stop(false);
+    recorder_->Shutdown();
+}
+
 bool ReplaySession::Idle()
 {
     if (!Game || !Game->FReady)

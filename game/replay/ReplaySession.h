@@ -26,6 +26,9 @@ public:
     // The main loop's idle pass: a playback's frames while one runs,
     // otherwise the game's.
     bool Idle();
+    // The display is gone: the game is given back from a playback and the
+    // recording finished, without drawing anything.
+    void EndWithoutDisplay();
 
 private:
     void Watch(const std::string& path);
