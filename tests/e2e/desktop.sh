@@ -33,10 +33,12 @@ press() { press_keys "$id" "$@"; }
 # does nothing.
 play_to_name_entry() {
   press Return Down Return Return Down Down Return
-  for _ in $(seq 1 10); do
+  for _ in $(seq 1 30); do
+    log_says "a name for the high score list is asked for" && break
     xdotool key --delay 60 Left Left Left Left Left Return
     sleep 0.5
   done
+  check "the game ends with a name entry" log_says "a name for the high score list is asked for"
   sleep 1
 }
 # ended PID: sets rc to the program's exit code, 124 when it has not ended
