@@ -124,9 +124,12 @@ make_game_dir "$portable"
 (cd "$portable" && exec ./dworpatron --replay "$recording") 2>>"$scratch/stderr" &
 pid=$!
 id=$(wait_window "$pid") || fail "the portable game's window appears"
+check "the portable game is ready" wait_caption "$id" "$ready_caption"
 press Right Right Right
 watched "a portable tree's --replay"
+kill -0 "$pid" 2>/dev/null || { tail -n 5 "$scratch/stderr"; sed 's/<[^>]*>//g' "$portable/dworpatron.html" | tail -n 8; }
 close_window "$id" "$pid"
+check "the portable run closes with 0 (got $closed_rc)" test "$closed_rc" = 0
 unset DWORP_FINAL_PICTURES
 
 # Third run: the data and state homes cannot be made. The game names them,
