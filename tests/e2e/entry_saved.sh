@@ -16,7 +16,7 @@ PY
 "$game/dworpatron" 2>"$scratch/stderr" &
 pid=$!
 id=$(wait_window "$pid") || { fail "window appears"; cat "$scratch/stderr"; finish; }
-check "game ready" wait_caption "$id" '^[0-9]+fps$'
+check "game ready" wait_caption "$id" "$ready_caption"
 
 press() { press_keys "$id" "$@"; }
 saved() { grep -q "Kim" "$game/data/hiscore.dat"; }

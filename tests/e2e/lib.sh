@@ -50,6 +50,9 @@ wait_window() {
   return 1
 }
 
+# The caption once the game is ready: its name and the frame rate.
+ready_caption='^Dworpatron - [0-9]+fps$'
+
 # wait_caption ID REGEX: waits until the window caption matches.
 wait_caption() {
   local id=$1 regex=$2
