@@ -325,10 +325,8 @@ public:
     void ReleaseDrawCaches();
     // What the window's back buffer holds between frames; made on first use.
     TBackBuffer& WindowBackBuffer();
-    // Clears the window for a frame of `area`: all of it, or where the
-    // kept wells cover the picture the bars and the depth, or nothing where
-    // the frame shown last is still in the window and only what changed
-    // will be drawn.
+    // Clears the window for a frame of `area`, unless the frame shown last
+    // is still in it and only what changed will be drawn.
     void ClearForFrame(const TPictureArea& area);
 
 private:
@@ -398,11 +396,9 @@ private:
     bool FBandsComposed = false;
     std::string FBandsKey;
     std::unique_ptr<TBackBuffer> FBackBuffer;
-    // This frame finds the frame shown last in the window, or leaves the
-    // picture's colour to the kept wells (ClearForFrame); this frame keeps
-    // its picture in the window for the next.
+    // This frame finds the frame shown last in the window (ClearForFrame);
+    // this frame keeps its picture in the window for the next.
     bool FStillShown = false;
-    bool FAreaUncleared = false;
     bool FKeptThisFrame = false;
     // Where this frame changes the picture; where the effects draw now
     // and drew in the frame shown last. Relative to the picture.

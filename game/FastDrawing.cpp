@@ -226,12 +226,18 @@ void DrawWellQuads(const TWellView& view, const TDworpImpostors& impostors, cons
             break;
         const GLint filter = scaled ? GL_LINEAR : GL_NEAREST;
         for (int p = 0; p < impostors.PageCount(); ++p) {
+            const auto drawn = [&](const TImpostorQuad& q) {
+                return q.Tile->Page == p && (q.Scale != 1.0f) == scaled && (!part || Reaches(q, *part));
+            };
+            // Each page bound costs the software renderer a state change.
+            if (std::none_of(quads.begin(), quads.end(), drawn))
+                continue;
             glBindTexture(GL_TEXTURE_2D, impostors.PageTexture(p));
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
             glBegin(GL_QUADS);
             for (const TImpostorQuad& q : quads)
-                if (q.Tile->Page == p && (q.Scale != 1.0f) == scaled && (!part || Reaches(q, *part)))
+                if (drawn(q))
                     EmitQuad(q);
             glEnd();
         }

@@ -109,30 +109,12 @@ bool TDworpatron::KeepsWells(const TPictureArea& area) const
 
 void TDworpatron::ClearForFrame(const TPictureArea& area)
 {
-    FStillShown = false;
-    FAreaUncleared = false;
-    if (!KeepsWells(area) || !FFrameCaches || !FFrameCaches->Usable()) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        return;
-    }
-    FStillShown = FBackBuffer && FBackBuffer->Kept() &&
+    FStillShown = KeepsWells(area) && FFrameCaches && FFrameCaches->Usable() && FBackBuffer && FBackBuffer->Kept() &&
         FFrameCaches->Kept().ShownBefore(FBackBuffer->Serial(), area.X, area.Y) && !FBackBuffer->DrewOverLastFrame();
-    if (FStillShown)
-        return;
-    // The kept wells cover the picture: the bars beside it and the depth
-    // are what need clearing.
-    FAreaUncleared = true;
-    glClear(GL_DEPTH_BUFFER_BIT);
-    constexpr int Far = 1 << 15; // beyond any framebuffer; the scissor box is clipped to it
-    glEnable(GL_SCISSOR_TEST);
-    const int right = area.X + area.Width, top = area.Y + area.Height;
-    for (const TPixelRect& bar : {TPixelRect{0, 0, area.X, Far}, TPixelRect{right, 0, Far, Far},
-             TPixelRect{0, 0, Far, area.Y}, TPixelRect{0, top, Far, Far}})
-        if (!bar.Empty()) {
-            glScissor(bar.Left, bar.Bottom, bar.Right - bar.Left, bar.Top - bar.Bottom);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-    glDisable(GL_SCISSOR_TEST);
+    // A whole clear is the software renderer's cheapest: clearing only the
+    // bars would cost more than the picture it spares.
+    if (!FStillShown)
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void TDworpatron::CountOverlays()
@@ -145,13 +127,12 @@ bool TDworpatron::DrawWellsKept(const TPictureArea& area)
 {
     FBandsComposed = false;
     FKeptThisFrame = false;
-    // A frame that kept the window's picture has not cleared all of it:
-    // whatever else draws the frame needs it cleared.
+    // A frame that kept the window's picture has not cleared it: whatever
+    // else draws the frame needs it cleared.
     const bool shown = FStillShown;
-    const bool uncleared = shown || FAreaUncleared;
-    FStillShown = FAreaUncleared = false;
-    auto drawnElsewhere = [uncleared] {
-        if (uncleared)
+    FStillShown = false;
+    auto drawnElsewhere = [shown] {
+        if (shown)
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return false;
     };

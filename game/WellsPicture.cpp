@@ -63,8 +63,8 @@ bool TWellsPicture::Prepare(int width, int height)
     FDepthFormat = depth;
     Invalidate();
     // The bands' texts are depth-tested against the strips as in the frame.
-    if (!Allocate(FWells, width, height, depth) || !Allocate(FStrips, width, height, 0) ||
-        !Allocate(FBands, width, height, depth)) {
+    if (!Allocate(FWells, width, height, order, depth) || !Allocate(FStrips, width, height, order, 0) ||
+        !Allocate(FBands, width, height, order, depth)) {
         FBroken = true;
         FWells = TTarget{};
         FStrips = TTarget{};
@@ -293,7 +293,7 @@ void TWellsPicture::CopyBands(int x, int y, int left, int right)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
 }
 
-bool TWellsPicture::Allocate(TTarget& target, int width, int height, unsigned depthFormat)
+bool TWellsPicture::Allocate(TTarget& target, int width, int height, unsigned colourOrder, unsigned depthFormat)
 {
     target = TTarget{};
     target.Framebuffer = GLHandles::NewFramebuffer();
@@ -301,7 +301,7 @@ bool TWellsPicture::Allocate(TTarget& target, int width, int height, unsigned de
     glBindTexture(GL_TEXTURE_2D, target.Colour.Name());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, FColourOrder, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, colourOrder, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (depthFormat != 0) {
         target.Depth = GLHandles::NewRenderbuffer();

@@ -95,7 +95,7 @@ private:
         bool Valid = false;
     };
 
-    bool Allocate(TTarget& target, int width, int height, unsigned depthFormat);
+    bool Allocate(TTarget& target, int width, int height, unsigned colourOrder, unsigned depthFormat);
     void CopyRows(uint32_t from, int first, int last, int x, int y);
     void FindBandRows();
     void Differences(const std::vector<TShown>& before, const std::vector<TShown>& now);
