@@ -18,6 +18,7 @@ enum Type : uint8_t {
     PauseType,
     LeaveType,
     SnapshotType,
+    StartSeenType,
 };
 
 constexpr uint8_t Magic[4] = {'D', 'W', 'R', 'P'};
@@ -142,6 +143,7 @@ void Put(Writer& w, const TopOut& m) { w.U32(m.HostTimeMs); }
 void Put(Writer&, const TopOutSeen&) {}
 void Put(Writer& w, const Pause& m) { w.U8(m.Paused ? 1 : 0); }
 void Put(Writer&, const Leave&) {}
+void Put(Writer&, const StartSeen&) {}
 
 void Put(Writer& w, const Snapshot& m)
 {
@@ -173,6 +175,7 @@ constexpr uint8_t TypeOf()
     else if constexpr (std::is_same_v<T, TopOutSeen>) return TopOutSeenType;
     else if constexpr (std::is_same_v<T, Pause>) return PauseType;
     else if constexpr (std::is_same_v<T, Leave>) return LeaveType;
+    else if constexpr (std::is_same_v<T, StartSeen>) return StartSeenType;
     else return SnapshotType;
 }
 
@@ -290,6 +293,7 @@ std::optional<Message> Decode(const uint8_t* data, size_t size, uint8_t channel)
     case PauseType: return ReadPause(r);
     case LeaveType: return r.AtEnd() ? std::optional<Message>(Leave{}) : std::nullopt;
     case SnapshotType: return ReadSnapshot(r);
+    case StartSeenType: return r.AtEnd() ? std::optional<Message>(StartSeen{}) : std::nullopt;
     default: return std::nullopt;
     }
 }

@@ -15,7 +15,7 @@
 namespace NetProtocol {
 
 // Raised whenever the wire form changes; both sides must agree on it.
-constexpr uint16_t ProtocolNumber = 1;
+constexpr uint16_t ProtocolNumber = 2;
 constexpr uint16_t DefaultPort = 7117;
 
 // Events travel in order and are resent until they arrive; snapshots are
@@ -40,6 +40,10 @@ struct Setup {
     uint8_t StartLevel = 0; // 0..5
     std::string Scenario;   // the host's scenario file name; printable ASCII, 1..MaxScenarioLength
 };
+
+// Joiner to host: the joiner's well has started with the host's choice;
+// the host starts its own on hearing it.
+struct StartSeen {};
 
 // A player's name for the other side's screen (Windows-1252 name characters).
 struct Name {
@@ -86,7 +90,7 @@ struct Snapshot {
     std::array<SnapshotCell, Columns * Rows> Cells{}; // [column * Rows + row]
 };
 
-using Message = std::variant<Hello, Setup, Name, BlackDworp, TopOut, TopOutSeen, Pause, Leave, Snapshot>;
+using Message = std::variant<Hello, Setup, Name, BlackDworp, TopOut, TopOutSeen, Pause, Leave, Snapshot, StartSeen>;
 
 // The channel a message travels on.
 Channel ChannelOf(const Message& message);

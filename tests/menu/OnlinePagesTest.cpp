@@ -16,6 +16,8 @@ public:
     void Poll(int64_t) override {}
     bool KeyDown(uint16_t, bool) override { return false; }
     bool Busy() const override { return false; }
+    bool LookingUp() const override { return lookingUp; }
+    bool lookingUp = false;
     std::vector<std::string> calls;
 };
 

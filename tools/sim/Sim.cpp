@@ -221,7 +221,7 @@ void Runner::Frames(long count)
 {
     for (long i = 0; i < count; ++i) {
         if (online_)
-            online_->Poll(static_cast<int64_t>(clockMs_));
+            online_->Poll(NetClock());
         if (TwoPlayer)
             game_->RunTwoPlayerFrameRules(frameTime_);
         else
@@ -456,9 +456,13 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
 void Runner::WaitForMatch(int lineNumber)
 {
     const auto deadline = std::chrono::steady_clock::now() + MatchWaitLimit;
-    while (online_->GetPhase() == TOnlineMatch::Phase::Waiting && std::chrono::steady_clock::now() < deadline) {
-        online_->Poll(static_cast<int64_t>(clockMs_));
+    auto last = std::chrono::steady_clock::now();
+    while (online_->GetPhase() == TOnlineMatch::Phase::Waiting && last < deadline) {
+        online_->Poll(NetClock());
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto now = std::chrono::steady_clock::now();
+        waitedMs_ += std::chrono::duration<double, std::milli>(now - last).count();
+        last = now;
     }
     if (online_->GetPhase() != TOnlineMatch::Phase::Playing)
         throw ScriptError(lineNumber,
@@ -480,6 +484,7 @@ std::string Runner::NetJson() const
       << ",\"snapshots_applied\":" << s.snapshotsApplied << ",\"rejected\":" << s.rejected
       << ",\"malformed\":" << online_->Malformed() << ",\"refused\":" << online_->Refused()
       << ",\"result\":\"" << (view.ResultKnown ? (Loser == 0 ? "lose" : "win") : "") << "\""
+      << ",\"match_ms\":" << online_->MatchLengthMs() << ",\"trouble\":" << JsonBool(view.LinkTrouble)
       << ",\"leave_asked\":" << JsonBool(view.LeaveAsked)
       << ",\"reason\":" << JsonString(TNetSession::ReasonText(online_->LastCloseReason()))
       << ",\"notice\":" << static_cast<int>(Menu->FNotice) << ",\"names\":[" << JsonString(view.Names[0]) << ','
