@@ -24,8 +24,9 @@ namespace {
 constexpr int64_t SilenceLimitMs = 5000;
 // Nothing heard for longer than this and the player is shown the link is in trouble.
 constexpr int64_t TroubleAfterMs = 1000;
-// From the first word to the start of the match, however much is heard.
-constexpr int64_t StartLimitMs = 20000;
+// From the first word to the start of the match, however much is heard:
+// enough for several of ENet's resends, which back off to seconds apart.
+constexpr int64_t StartLimitMs = 30000;
 constexpr int64_t SnapshotIntervalMs = 50;
 constexpr uint8_t Black = 6;
 
@@ -55,12 +56,6 @@ OnlineNotice NoticeOf(TNetSession::CloseReason reason)
     return OnlineNotice::ConnectionLost;
 }
 
-void Note(const std::string& text)
-{
-    if (Log)
-        Log->LogMessage(text);
-}
-
 uint8_t Hundredths(float value)
 {
     if (!(value > 0.0f))
@@ -70,6 +65,14 @@ uint8_t Hundredths(float value)
 }
 
 } // namespace
+
+void TOnlineMatch::Note(const std::string& text) const
+{
+    if (Log)
+        Log->LogMessage(text);
+    if (noteSink_)
+        noteSink_(text);
+}
 
 TOnlineMatch::TOnlineMatch(TDworpatron& game, NetProtocol::Hello identity) : game_(game), identity_(std::move(identity)) {}
 
@@ -310,7 +313,7 @@ void TOnlineMatch::OnMessage(const NetProtocol::Message& message, int64_t nowMs)
                    [&](const StartSeen&) {
                        if (hosting_ && phase_ == Phase::Waiting && setupSent_)
                            StartMatch(*std::exchange(setupSent_, std::nullopt), nowMs);
-                       else
+                       else if (!(hosting_ && running)) // after the joiner's first snapshot it has nothing more to say
                            ++stats_.rejected;
                    },
                    [&](const Name& m) { game_.FOnlineView.Names[1] = m.Text; },

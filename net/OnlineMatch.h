@@ -55,6 +55,9 @@ public:
     // How names are looked up from now on (the tests stand in for a name server).
     void SetResolver(TNameLookup::Resolver resolver) { resolver_ = std::move(resolver); }
 
+    // Where the match's log lines go besides the game's log (dworpsim has none).
+    void SetNoteSink(std::function<void(const std::string&)> sink) { noteSink_ = std::move(sink); }
+
     // Runs once at the first Poll, when the game has loaded: the command line's host or join.
     void WhenReady(std::function<void()> action) { whenReady_ = std::move(action); }
 
@@ -81,6 +84,7 @@ private:
     // A host whose opponent vanished before the match started waits for another on the same port.
     void ListenAgain(const char* why);
     void TakeNotes();
+    void Note(const std::string& text) const;
     void RunMatch(int64_t nowMs);
     void OnReady(int64_t nowMs);
     void OnMessage(const NetProtocol::Message& message, int64_t nowMs);
@@ -101,6 +105,7 @@ private:
     TDworpatron& game_;
     NetProtocol::Hello identity_;
     TNameLookup::Resolver resolver_;
+    std::function<void(const std::string&)> noteSink_;
     std::unique_ptr<TNetSession> session_;
     std::string bindAddress_;
     bool wasLookingUp_ = false;

@@ -33,6 +33,10 @@ constexpr size_t FreePeersKept = 2;
 constexpr size_t MaxPacketBytes = 4096;
 constexpr size_t MaxWaitingBytes = 64 * 1024;
 constexpr int MaxEventsPerService = 256;
+// Every connection hears from this side at least this often, whatever
+// ENet's resends are waiting for: silence then means a lost link, not a
+// resend put off by its backoff.
+constexpr int64_t KeepAliveMs = 250;
 
 bool StartEnet()
 {
@@ -239,6 +243,14 @@ void TNetSession::Service(std::vector<Event>& events, int64_t nowMs)
         lastHeardMs_ = nowMs;
     if (hosting_ && state_ == State::Listening)
         DropLatecomers(nowMs);
+    if (host_ && nowMs - lastKeepAliveMs_ >= KeepAliveMs) {
+        lastKeepAliveMs_ = nowMs;
+        if (peer_ && peer_->state == ENET_PEER_STATE_CONNECTED)
+            enet_peer_ping(peer_);
+        for (const Candidate& c : candidates_)
+            enet_peer_ping(c.peer);
+        enet_host_flush(host_);
+    }
 }
 
 void TNetSession::Heard(uint32_t host, uint16_t port)

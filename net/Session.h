@@ -141,6 +141,7 @@ private:
     uint64_t arrivals_ = 0;
     bool heard_ = false;
     int64_t lastHeardMs_ = -1;
+    int64_t lastKeepAliveMs_ = 0;
     State state_ = State::Idle;
     CloseReason reason_ = CloseReason::None;
     Counters counters_;

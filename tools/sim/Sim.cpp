@@ -19,6 +19,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iostream>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -34,7 +35,7 @@ constexpr int Refused = 1;
 constexpr double GravityIntervalMs = 125.0;
 constexpr char FieldLetters[] = ".RGBPYK";
 // Real time a match may take to come together before the script gives up.
-constexpr auto MatchWaitLimit = std::chrono::seconds(30);
+constexpr auto MatchWaitLimit = std::chrono::seconds(45);
 
 const char* JsonBool(bool value) { return value ? "true" : "false"; }
 
@@ -398,6 +399,10 @@ void Runner::RunUntil(double end, const std::function<bool()>& done, bool always
     }
 }
 
+// What the match would log goes to standard error, so a side that did not
+// come to a match says why.
+static void NetNote(const std::string& text) { std::cerr << "dworpsim: " << text << '\n'; }
+
 void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
 {
     const Words w(line, lineNumber);
@@ -407,6 +412,7 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
     if (!online_) {
         online_ = std::make_unique<TOnlineMatch>(*game_);
         game_->FOnline = online_.get();
+        online_->SetNoteSink(NetNote);
     }
     if (what == "hello") {
         // Claims another version, to see a mismatch refused.
@@ -417,6 +423,7 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
         online_.reset();
         online_ = std::make_unique<TOnlineMatch>(*game_, hello);
         game_->FOnline = online_.get();
+        online_->SetNoteSink(NetNote);
     } else if (what == "host") {
         w.ExpectCount(3, 5);
         if (w.Count() == 4)
