@@ -346,6 +346,7 @@ void TOnlineMatch::OnMessage(const NetProtocol::Message& message, int64_t nowMs)
                        MatchRunning() ? TakeSnapshot(m, nowMs) : void(++stats_.rejected);
                    },
                    [&](const Hello&) { ++stats_.rejected; },
+                   [&](const KeepAlive&) {},
                },
         message);
 }

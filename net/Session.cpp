@@ -35,7 +35,8 @@ constexpr size_t MaxWaitingBytes = 64 * 1024;
 constexpr int MaxEventsPerService = 256;
 // Every connection hears from this side at least this often, whatever
 // ENet's resends are waiting for: silence then means a lost link, not a
-// resend put off by its backoff.
+// resend put off by its backoff. Unreliable: ENet's own pings are reliable,
+// and a pile of them backing off holds up the resends of real messages.
 constexpr int64_t KeepAliveMs = 250;
 
 bool StartEnet()
@@ -222,6 +223,7 @@ void TNetSession::Service(std::vector<Event>& events, int64_t nowMs)
     if (!host_ || state_ == State::LookingUp)
         return;
     heard_ = false;
+    lastServiceMs_ = nowMs;
     ENetEvent event;
     for (int n = 0; n < MaxEventsPerService && host_ && enet_host_service(host_, &event, 0) > 0; ++n) {
         switch (event.type) {
@@ -245,11 +247,10 @@ void TNetSession::Service(std::vector<Event>& events, int64_t nowMs)
         DropLatecomers(nowMs);
     if (host_ && nowMs - lastKeepAliveMs_ >= KeepAliveMs) {
         lastKeepAliveMs_ = nowMs;
-        if (peer_ && peer_->state == ENET_PEER_STATE_CONNECTED)
-            enet_peer_ping(peer_);
+        if (peer_ && peer_->state == ENET_PEER_STATE_CONNECTED && nowMs - lastSentMs_ >= KeepAliveMs)
+            SendRaw(peer_, NetProtocol::KeepAlive{});
         for (const Candidate& c : candidates_)
-            enet_peer_ping(c.peer);
-        enet_host_flush(host_);
+            SendRaw(c.peer, NetProtocol::KeepAlive{});
     }
 }
 
@@ -284,6 +285,9 @@ void TNetSession::OnConnect(ENetPeer* peer, int64_t nowMs)
 void TNetSession::OnReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t size, std::vector<Event>& events)
 {
     std::optional<NetProtocol::Message> message = NetProtocol::Decode(data, size, channel);
+    // A keep-alive has done its work by arriving.
+    if (message && std::holds_alternative<NetProtocol::KeepAlive>(*message))
+        return;
     if (hosting_ && IsCandidate(peer)) {
         OnCandidatePacket(peer, std::move(message), events);
         return;
@@ -474,6 +478,7 @@ bool TNetSession::Send(const NetProtocol::Message& message)
     if (state_ != State::Ready || !peer_)
         return false;
     SendRaw(peer_, message);
+    lastSentMs_ = lastServiceMs_;
     return true;
 }
 

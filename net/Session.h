@@ -142,6 +142,8 @@ private:
     bool heard_ = false;
     int64_t lastHeardMs_ = -1;
     int64_t lastKeepAliveMs_ = 0;
+    int64_t lastSentMs_ = 0; // to the opponent
+    int64_t lastServiceMs_ = 0;
     State state_ = State::Idle;
     CloseReason reason_ = CloseReason::None;
     Counters counters_;

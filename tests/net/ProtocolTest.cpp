@@ -54,6 +54,7 @@ std::vector<Message> EveryKind()
         Leave{},
         SomeSnapshot(),
         StartSeen{},
+        KeepAlive{},
     };
 }
 
@@ -126,7 +127,8 @@ const Bad BadMessages[] = {
     {"black dworp numbered 0", BlackDworp{1, 0}, 1, 0},
     {"pause neither on nor off", Pause{true}, 1, 2},
     {"start seen on the unreliable channel", StartSeen{}, None, 0, Unreliable},
-    {"type past the last", StartSeen{}, 0, 11},
+    {"keep-alive on the reliable channel", KeepAlive{}, None, 0, Reliable},
+    {"type past the last", KeepAlive{}, 0, 12},
     {"pair column 6", SomeSnapshot(), PairX, 6},
     {"pair below the well", SomeSnapshot(), PairYHigh, 14},
     {"standing pair in the bottom row", WithPair(2, 0), PairYHigh, 13},
