@@ -15,24 +15,60 @@ uint32_t BitsOf(uint32_t format)
     return bits;
 }
 
+Mode ModeOf(const SDL_DisplayMode& mode)
+{
+    return {static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h), BitsOf(mode.format),
+        static_cast<uint32_t>(mode.refresh_rate)};
+}
+
+// The caller may be another toolkit's program: leave its signal handling alone.
+bool StartVideo()
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 } // namespace
 
 std::vector<Mode> PrimaryDisplayModes()
 {
     std::vector<Mode> modes;
-    // The caller may be another toolkit's program: leave its signal handling alone.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!StartVideo())
         return modes;
     for (int i = 0;; ++i) {
         SDL_DisplayMode mode{};
         if (SDL_GetDisplayMode(0, i, &mode) != 0)
             break;
-        modes.push_back({static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h), BitsOf(mode.format),
-            static_cast<uint32_t>(mode.refresh_rate)});
+        modes.push_back(ModeOf(mode));
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return modes;
+}
+
+std::optional<Mode> DesktopMode()
+{
+    if (!StartVideo())
+        return std::nullopt;
+    SDL_DisplayMode mode{};
+    const bool known = SDL_GetDesktopDisplayMode(0, &mode) == 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return known ? std::optional<Mode>(ModeOf(mode)) : std::nullopt;
+}
+
+std::optional<std::string> MissingDisplay()
+{
+    // Asked by name, so that neither SDL_VIDEODRIVER nor SDL's fallback to
+    // drivers that draw nowhere can answer for the desktop.
+    std::string reasons;
+    for (const char* driver : {"x11", "wayland"}) {
+        if (SDL_VideoInit(driver) == 0) {
+            SDL_VideoQuit();
+            return std::nullopt;
+        }
+        reasons += std::string(reasons.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
+    }
+    return "No display found: a graphical desktop (X11 or Wayland) is needed; DISPLAY and WAYLAND_DISPLAY "
+           "are not set or cannot be opened (" + reasons + ").";
 }
 
 } // namespace Displays

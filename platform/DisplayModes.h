@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 // The full-screen modes the primary display offers, as the settings dialog lists them.
@@ -17,5 +19,13 @@ struct Mode {
 // them, duplicates included. A padded 24-bit format counts as 32 bits, the
 // depth the game asks for. Empty when the video system cannot start.
 std::vector<Mode> PrimaryDisplayModes();
+
+// The mode the primary display's desktop runs in; none when the video
+// system cannot start.
+std::optional<Mode> DesktopMode();
+
+// Why no desktop can be drawn on (no X server or Wayland compositor to
+// reach), or nothing when one can.
+std::optional<std::string> MissingDisplay();
 
 } // namespace Displays

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #ifndef DWORP_DATA_FROM_BIN
-#define DWORP_DATA_FROM_BIN "../share/dworpatron"
+#define DWORP_DATA_FROM_BIN "../share/games/dworpatron"
 #endif
 
 namespace fs = std::filesystem;

@@ -21,7 +21,7 @@ struct Environment {
     std::string executableDirectory;
     bool executableDirectoryWritable = false;
     bool executableDirectoryHoldsData = false;
-    // <prefix>/share/dworpatron as seen from the executable's directory.
+    // The installed data (<prefix>/share/games/dworpatron) as seen from the executable's directory.
     std::string installDataDirectory;
     std::string home;
     // XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME, XDG_PICTURES_DIR as

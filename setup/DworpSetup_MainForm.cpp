@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "Settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,8 +17,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSlider>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 
 namespace {
 
@@ -149,6 +153,18 @@ QComboBox* SelectOnlyList(const char* name, const QStringList& entries)
     return list;
 }
 
+// One page of the window: its group boxes from the top.
+QWidget* Page(std::initializer_list<QWidget*> boxes)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(6, 6, 6, 6);
+    for (QWidget* box : boxes)
+        layout->addWidget(box);
+    layout->addStretch();
+    return page;
+}
+
 uint16_t Word(int value) { return static_cast<uint16_t>(value); }
 
 QString ModeText(const Displays::Mode& mode)
@@ -167,10 +183,12 @@ void ShowError(QWidget* parent, const QString& text)
 
 } // namespace
 
-TMainForm::TMainForm(std::string settingsPath, DisplayModeSource displayModes, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+TMainForm::TMainForm(
+    std::string settingsPath, DisplayModeSource displayModes, DesktopModeSource desktopMode, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      settingsPath_(std::move(settingsPath)), displayModeSource_(std::move(displayModes))
+      settingsPath_(std::move(settingsPath)), displayModeSource_(std::move(displayModes)),
+      desktopModeSource_(std::move(desktopMode))
 {
     setWindowTitle("DworpSetup");
     // The hints explain the settings; show them even before the window has the focus.
@@ -184,15 +202,19 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::BuildWindow()
 {
-    auto* boxes = new QVBoxLayout;
-    boxes->setContentsMargins(8, 6, 8, 8);
-    boxes->addWidget(BuildResolutionBox());
-    boxes->addWidget(BuildControlsBox());
-    boxes->addWidget(BuildDetailsBox());
-    boxes->addWidget(BuildLanguageBox());
-    boxes->addWidget(BuildOptionsBox());
-    boxes->addWidget(BuildOnlineBox());
-    boxes->addStretch();
+    // Three pages keep the window low enough for a laptop's screen.
+    Pages = new QTabWidget;
+    Pages->setObjectName("Pages");
+    Pages->addTab(Page({BuildResolutionBox(), BuildDetailsBox(), BuildLanguageBox()}), "&General");
+    Pages->addTab(Page({BuildControlsBox()}), "&Controls");
+    Pages->addTab(Page({BuildSoundBox(), BuildOptionsBox(), BuildOnlineBox()}), "&Options");
+    // Ctrl+Tab turns the page wherever the focus is; a list would take the Tab as a letter to search.
+    auto turn = [this](int step) {
+        Pages->setCurrentIndex((Pages->currentIndex() + step + Pages->count()) % Pages->count());
+    };
+    connect(new QShortcut(QKeySequence::NextChild, this), &QShortcut::activated, this, [turn] { turn(1); });
+    connect(new QShortcut(QKeySequence::PreviousChild, this), &QShortcut::activated, this, [turn] { turn(-1); });
+    connect(Pages, &QTabWidget::currentChanged, this, [this] { FocusFirstControl(); });
 
     Button1 = new QPushButton("OK");
     Button1->setObjectName("Button1");
@@ -204,6 +226,10 @@ void TMainForm::BuildWindow()
     buttons->addStretch();
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
+
+    auto* boxes = new QVBoxLayout;
+    boxes->setContentsMargins(8, 8, 8, 8);
+    boxes->addWidget(Pages);
     boxes->addLayout(buttons);
 
     auto* right = new QWidget;
@@ -222,6 +248,25 @@ void TMainForm::BuildWindow()
     layout->addWidget(picture);
     layout->addWidget(right);
     setFixedSize(PictureWidth + content.width(), content.height());
+    // Enter anywhere but on Cancel is OK; Escape is Cancel (the dialog's reject).
+    // Only a button already in the dialog becomes its lasting default.
+    Button1->setDefault(true);
+    // The keyboard starts on the first control, not on the page tabs.
+    DisplayModes->setFocus();
+}
+
+void TMainForm::FocusFirstControl()
+{
+    // Left where it was, the focus would move on to a control of whichever page comes next.
+    QWidget* page = Pages->currentWidget();
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == Pages->tabBar() || (focus && page->isAncestorOf(focus)))
+        return;
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page) && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 QWidget* TMainForm::BuildResolutionBox()
@@ -247,6 +292,8 @@ QWidget* TMainForm::BuildControlsBox()
         auto* button = new QPushButton(a.caption);
         button->setObjectName(a.button);
         button->setMinimumWidth(button->fontMetrics().horizontalAdvance(a.caption) + 24);
+        // Enter on a focused action button is still OK; Space sets the key.
+        button->setAutoDefault(false);
         auto* label = new QLabel("Key :");
         label->setObjectName(a.label);
         // Room for the usual key names; a longer one is cut off rather than widening the fixed window.
@@ -344,16 +391,28 @@ QWidget* TMainForm::BuildOnlineBox()
 QWidget* TMainForm::BuildOptionsBox()
 {
     auto* box = new QGroupBox("Options");
-    auto* grid = new QGridLayout(box);
-    grid->setVerticalSpacing(2);
-    auto check = [&](QCheckBox*& target, const char* name, const char* text, int row) {
+    auto* layout = new QVBoxLayout(box);
+    layout->setSpacing(2);
+    auto check = [&](QCheckBox*& target, const char* name, const char* text) {
         target = new QCheckBox(text);
         target->setObjectName(name);
-        grid->addWidget(target, row, 0, 1, 3);
+        layout->addWidget(target);
     };
-    check(CheckVsync, "CheckVsync", "Wait for the screen's refresh (vsync)", 0);
-    check(CheckDesktopFullScreen, "CheckDesktopFullScreen", "Full screen at the desktop's resolution", 1);
-    check(CheckPauseOnFocusLoss, "CheckPauseOnFocusLoss", "Pause when the game loses the focus", 2);
+    check(CheckVsync, "CheckVsync", "Wait for the screen's refresh (vsync)");
+    check(CheckDesktopFullScreen, "CheckDesktopFullScreen", "Full screen at the desktop's resolution");
+    check(CheckPauseOnFocusLoss, "CheckPauseOnFocusLoss", "Pause when the game loses the focus");
+    return box;
+}
+
+QWidget* TMainForm::BuildSoundBox()
+{
+    auto* box = new QGroupBox("Sound");
+    auto* grid = new QGridLayout(box);
+    grid->setVerticalSpacing(2);
+    CheckMusic = new QCheckBox("Music");
+    CheckMusic->setObjectName("CheckMusic");
+    CheckMusic->setToolTip("Play the game's music, at the music volume below.");
+    grid->addWidget(CheckMusic, 0, 0, 1, 3);
     auto slider = [&](QSlider*& target, const char* name, const char* text, int row) {
         target = new QSlider(Qt::Horizontal);
         target->setObjectName(name);
@@ -367,8 +426,8 @@ QWidget* TMainForm::BuildOptionsBox()
         grid->addWidget(target, row, 1);
         grid->addWidget(value, row, 2);
     };
-    slider(SliderMusicVolume, "SliderMusicVolume", "Music volume : ", 3);
-    slider(SliderEffectsVolume, "SliderEffectsVolume", "Effects volume : ", 4);
+    slider(SliderMusicVolume, "SliderMusicVolume", "Music volume : ", 1);
+    slider(SliderEffectsVolume, "SliderEffectsVolume", "Effects volume : ", 2);
     grid->setColumnStretch(1, 1);
     return box;
 }
@@ -445,6 +504,7 @@ void TMainForm::ReadSettings()
     CheckVsync->setChecked(ini.ReadBool("display", "vsync", defaults.Vsync));
     CheckDesktopFullScreen->setChecked(ini.ReadBool("display", "desktopfullscreen", defaults.DesktopFullScreen));
     CheckPauseOnFocusLoss->setChecked(ini.ReadBool("game", "pauseonfocusloss", defaults.PauseOnFocusLoss));
+    CheckMusic->setChecked(ini.ReadBool("audio", "music", defaults.Music));
     SliderMusicVolume->setValue(std::clamp(ini.ReadInteger("audio", "musicvolume", defaults.MusicVolume), 0, 100));
     SliderEffectsVolume->setValue(std::clamp(ini.ReadInteger("audio", "effectsvolume", defaults.EffectsVolume), 0, 100));
 
@@ -474,6 +534,15 @@ void TMainForm::FillDisplayModes()
         if (mode.BitsPerPixel <= 8 || mode.Width < 640)
             continue;
         DisplayModeList.push_back(mode);
+    }
+    // Whatever the system lists (some list nothing), the desktop's own mode is on offer.
+    if (const auto desktop = desktopModeSource_ ? desktopModeSource_() : std::nullopt) {
+        const auto same = [&](const Displays::Mode& m) {
+            return m.Width == desktop->Width && m.Height == desktop->Height &&
+                   m.BitsPerPixel == desktop->BitsPerPixel && m.Frequency == desktop->Frequency;
+        };
+        if (std::none_of(DisplayModeList.begin(), DisplayModeList.end(), same))
+            DisplayModeList.push_back(*desktop);
     }
     int selected = -1;
     for (size_t i = 0; i < DisplayModeList.size(); ++i) {
@@ -515,6 +584,7 @@ bool TMainForm::WriteSettings()
     ini.WriteInteger("display", "vsync", CheckVsync->isChecked() ? 1 : 0);
     ini.WriteInteger("display", "desktopfullscreen", CheckDesktopFullScreen->isChecked() ? 1 : 0);
     ini.WriteInteger("game", "pauseonfocusloss", CheckPauseOnFocusLoss->isChecked() ? 1 : 0);
+    ini.WriteInteger("audio", "music", CheckMusic->isChecked() ? 1 : 0);
     ini.WriteInteger("audio", "musicvolume", SliderMusicVolume->value());
     ini.WriteInteger("audio", "effectsvolume", SliderEffectsVolume->value());
     // An installed game's settings live in a directory of their own, made on first save.
@@ -545,7 +615,10 @@ void TMainForm::CaptureKey(uint16_t& code, QLabel* label)
 void TMainForm::ActionButtonClick(int action)
 {
     KeySelectForm->SetActionName(Actions[action].name);
+    QPushButton* button = ActionButtons[static_cast<size_t>(action)];
+    button->setText("press a key");
     CaptureKey(KeyCodes[action], KeyLabels[action]);
+    button->setText(Actions[action].caption);
     KeyTexts[action] = KeyLabels[action]->text();
     CheckKeyClashes();
 }

@@ -2,11 +2,12 @@
 
 #include "DisplayModes.h"
 
-#include <QWidget>
+#include <QDialog>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,21 +18,26 @@ class QLineEdit;
 class QSlider;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 class TKeySelectForm;
 
 // Where the resolution list gets its modes from: the primary display in the
 // program, a given list in the tests.
 using DisplayModeSource = std::function<std::vector<Displays::Mode>()>;
+// The mode the desktop runs in, which the list always offers.
+using DesktopModeSource = std::function<std::optional<Displays::Mode>()>;
 
 constexpr int ActionCount = 10; // five actions for each of the two players
 
 // The settings dialog's window. It reads `settingsPath` when it is created
-// and writes its keys back on OK; Cancel or closing the window writes nothing.
-class TMainForm : public QWidget {
+// and writes its keys back on OK (or Enter); Cancel, Escape or closing the
+// window writes nothing.
+class TMainForm : public QDialog {
     Q_OBJECT
 
 public:
-    TMainForm(std::string settingsPath, DisplayModeSource displayModes, QWidget* parent = nullptr);
+    TMainForm(std::string settingsPath, DisplayModeSource displayModes, DesktopModeSource desktopMode = {},
+        QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // The modes behind the resolution list's entries, in list order.
@@ -40,6 +46,8 @@ public:
     std::array<uint16_t, ActionCount> KeyCodes{};
     std::array<QString, ActionCount> KeyTexts;
 
+    // The pages the boxes sit on, so that the window fits a small screen.
+    QTabWidget* Pages = nullptr;
     QComboBox* DisplayModes = nullptr;
     QComboBox* ComboDworpDetailsSP = nullptr;
     QComboBox* ComboDworpDetailsTP = nullptr;
@@ -58,6 +66,7 @@ public:
     QCheckBox* CheckVsync = nullptr;
     QCheckBox* CheckDesktopFullScreen = nullptr;
     QCheckBox* CheckPauseOnFocusLoss = nullptr;
+    QCheckBox* CheckMusic = nullptr;        // [audio] music
     QSlider* SliderMusicVolume = nullptr;   // 0..100
     QSlider* SliderEffectsVolume = nullptr; // 0..100
     QPushButton* Button1 = nullptr;                        // OK
@@ -86,6 +95,9 @@ private:
     QWidget* BuildLanguageBox();
     QWidget* BuildOnlineBox();
     QWidget* BuildOptionsBox();
+    QWidget* BuildSoundBox();
+    // Gives the keyboard to the first control of the page just shown.
+    void FocusFirstControl();
     // The label of an action: its stored text, or the name of its key.
     void ShowKey(int action);
     // Marks keys bound to more than one action.
@@ -99,5 +111,6 @@ private:
 
     std::string settingsPath_;
     DisplayModeSource displayModeSource_;
+    DesktopModeSource desktopModeSource_;
     StoredMode stored_;
 };

@@ -5,7 +5,22 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+#include <string>
 #include <iostream>
+
+namespace {
+
+// Whether Qt is to draw on the desktop (its default) rather than on a
+// platform named in QT_QPA_PLATFORM that needs none, such as the tests' offscreen.
+bool NeedsDesktop()
+{
+    const char* named = std::getenv("QT_QPA_PLATFORM");
+    const std::string platform = named ? named : "";
+    return platform.empty() || platform.rfind("xcb", 0) == 0 || platform.rfind("wayland", 0) == 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -16,11 +31,18 @@ int main(int argc, char** argv)
         return *code;
     GamePaths::Configure("", options.settingsFile);
 
+    // Qt aborts the program when it cannot reach the desktop; say why instead.
+    if (NeedsDesktop())
+        if (const auto missing = Displays::MissingDisplay()) {
+            std::cerr << "dworpsetup: " << *missing << "\n";
+            return 1;
+        }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("DworpSetup");
     QApplication::setApplicationDisplayName("DworpSetup");
     QApplication::setDesktopFileName("org.dworpatron.DworpSetup");
-    TMainForm form(GamePaths::SettingsFile(), Displays::PrimaryDisplayModes);
+    TMainForm form(GamePaths::SettingsFile(), Displays::PrimaryDisplayModes, Displays::DesktopMode);
     form.show();
     return app.exec();
 }

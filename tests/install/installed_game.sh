@@ -1,4 +1,5 @@
-# The installed game: DESTDIR install into a temporary prefix, the tree made
+# The installed game: DESTDIR install into a temporary prefix (Debian's
+# layout for games: games/, share/games/dworpatron), the tree made
 # read-only, the game run with XDG_* pointing into a temporary home. Its
 # settings, score files, log and screenshots land in the XDG places and
 # nothing is written into the install tree. Argument: the build directory.
@@ -15,8 +16,11 @@ check "metainfo valid" appstreamcli validate --no-net "$prefix/share/metainfo/or
 for size in 16 32 48 256; do
   check "game icon ${size}px" test -s "$prefix/share/icons/hicolor/${size}x${size}/apps/org.dworpatron.Dworpatron.png"
 done
-check "library beside no program" test ! -e "$prefix/bin/libfsound.so"
-check "baked data installed" test -f "$prefix/share/dworpatron/scenarios/ice.ini"
+check "library beside no program" test ! -e "$prefix/games/libfsound.so"
+check "baked data installed" test -f "$prefix/share/games/dworpatron/scenarios/ice.ini"
+for page in dworpatron dworpsetup; do
+  check "manual page of $page" bash -c "man --warnings -l '$prefix/share/man/man6/$page.6.gz' 2>&1 >/dev/null | (! grep .)"
+done
 
 listing() { (cd "$root" && find . -printf '%p %s %T@ %m\n' | sort); }
 chmod -R a-w "$root"
@@ -32,7 +36,7 @@ mkdir -p "$scratch/cwd"
 cd "$scratch/cwd"
 
 start() {
-  "$prefix/bin/dworpatron" 2>>"$scratch/stderr" &
+  "$prefix/games/dworpatron" 2>>"$scratch/stderr" &
   pid=$!
   id=$(wait_window "$pid") || { fail "installed game's window appears"; cat "$scratch/stderr"; finish; }
   check "installed game ready" wait_caption "$id" '^[0-9]+fps$'
@@ -50,8 +54,8 @@ sleep 1.5
 close_window "$id" "$pid"
 check "first run closes with 0 (got $closed_rc)" test "$closed_rc" = 0
 data="$XDG_DATA_HOME/dworpatron"
-check "high scores copied from the defaults" cmp -s "$data/hiscore.dat" "$prefix/share/dworpatron/hiscore.dat"
-check "story scores copied from the defaults" cmp -s "$data/storyscore.dat" "$prefix/share/dworpatron/storyscore.dat"
+check "high scores copied from the defaults" cmp -s "$data/hiscore.dat" "$prefix/share/games/dworpatron/hiscore.dat"
+check "story scores copied from the defaults" cmp -s "$data/storyscore.dat" "$prefix/share/games/dworpatron/storyscore.dat"
 check "dworp.ini in the config home" grep -qx 'fullscreen=0' "$XDG_CONFIG_HOME/dworpatron/dworp.ini"
 log="$XDG_STATE_HOME/dworpatron/dworpatron.html"
 check "log in the state home" grep -qF "Dworpatron closed" "$log"

@@ -111,9 +111,10 @@ TEST_F(KeySelectFormTest, KeysAfterTheDialogClosedChangeNothing)
 TEST_F(KeySelectFormTest, TheDialogNamesTheActionBeingSet)
 {
     TMainForm& form = Open();
-    QString caption, prompt, action;
+    QString caption, prompt, action, waiting;
     bool bold = false;
     WhileCapturing(9, [&](TKeySelectForm& d) {
+        waiting = form.ActionButtons[9]->text();
         caption = d.windowTitle();
         prompt = d.Label1->text();
         action = d.KeyName->text();
@@ -125,6 +126,8 @@ TEST_F(KeySelectFormTest, TheDialogNamesTheActionBeingSet)
     EXPECT_EQ(action, "Instant drop (Player 2)");
     EXPECT_TRUE(bold);
     EXPECT_EQ(form.KeySelectForm->Button1->text(), "Cancel");
+    EXPECT_EQ(waiting, "press a key") << "the action's button says what it waits for";
+    EXPECT_EQ(form.ActionButtons[9]->text(), "Instant Drop");
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSlider>
+#include <QApplication>
+#include <QTabWidget>
 
 #include <filesystem>
 #include <QLabel>
@@ -133,6 +135,7 @@ struct DisplayListCase {
     Modes modes;
     std::vector<QString> entries;
     int selected;
+    std::optional<Displays::Mode> desktop = std::nullopt;
 };
 
 void PrintTo(const DisplayListCase& c, std::ostream* out) { *out << c.name; }
@@ -143,7 +146,7 @@ TEST_P(DisplayListTest, ListsTheUsableModesInOrderAndSelectsTheLastMatch)
 {
     const DisplayListCase& c = GetParam();
     WriteSettings(std::string("[display]\n") + c.stored);
-    TMainForm& form = Open(c.modes);
+    TMainForm& form = Open(c.modes, c.desktop);
     std::vector<QString> entries;
     for (int i = 0; i < form.DisplayModes->count(); ++i)
         entries.push_back(form.DisplayModes->itemText(i));
@@ -169,7 +172,18 @@ INSTANTIATE_TEST_SUITE_P(Modes, DisplayListTest,
             {"800x600 - 16 Bit [60 Hz]", "800x600 - 32 Bit [75 Hz]", "800x601 - 32 Bit [60 Hz]"}, -1},
         DisplayListCase{"StoredValuesCompareAs16Bit", "width=66176\nheight=480\nbpp=32\nfreq=60\n",
             {{640, 480, 32, 60}}, {"640x480 - 32 Bit [60 Hz]"}, 0},
-        DisplayListCase{"NoModesAtAll", "", {}, {}, -1}),
+        DisplayListCase{"NoModesAtAll", "", {}, {}, -1},
+        // The desktop's mode is always offered: after the system's modes when
+        // they lack it, alone when the system lists none, whatever its size.
+        DisplayListCase{"DesktopModeAddedWhenMissing", "width=1366\nheight=768\nbpp=32\nfreq=60\n",
+            {{640, 480, 32, 60}, {1366, 768, 32, 75}}, {"640x480 - 32 Bit [60 Hz]", "1366x768 - 32 Bit [75 Hz]",
+                "1366x768 - 32 Bit [60 Hz]"}, 2, Displays::Mode{1366, 768, 32, 60}},
+        DisplayListCase{"DesktopModeListedOnce", "", {{1024, 600, 32, 60}, {800, 600, 32, 60}},
+            {"1024x600 - 32 Bit [60 Hz]", "800x600 - 32 Bit [60 Hz]"}, -1, Displays::Mode{1024, 600, 32, 60}},
+        DisplayListCase{"DesktopModeAloneWhenNothingIsListed", "width=1024\nheight=600\nbpp=32\nfreq=0\n", {},
+            {"1024x600 - 32 Bit [0 Hz]"}, 0, Displays::Mode{1024, 600, 32, 0}},
+        DisplayListCase{"DesktopModeEvenWhenSmall", "", {{320, 240, 32, 60}}, {"600x1024 - 32 Bit [60 Hz]"}, -1,
+            Displays::Mode{600, 1024, 32, 60}}),
     [](const testing::TestParamInfo<DisplayListCase>& info) { return info.param.name; });
 
 TEST_F(MainFormTest, OkWithoutAChosenModeKeepsTheStoredDisplayLines)
@@ -425,6 +439,121 @@ TEST_F(MainFormTest, AMissingDirectoryIsMadeButAFileThatCannotBeWrittenKeepsTheW
     TMainForm form(Path() + "/dworpatron/dworp.ini", [] { return Modes{{640, 480, 32, 60}}; });
     form.show();
     form.Button1->click();
+    EXPECT_TRUE(form.isVisible());
+}
+
+class MusicTest : public testing::TestWithParam<ListValueCase>, public SetupFixture {};
+
+TEST_P(MusicTest, CheckBoxShowsTheStoredValueAndTheGameReadsWhatItWrites)
+{
+    const ListValueCase& c = GetParam();
+    WriteSettings(std::string("[audio]\n") + c.stored);
+    TMainForm& form = Open();
+    EXPECT_EQ(form.CheckMusic->isChecked(), c.selected == 1);
+    form.Button1->click();
+    EXPECT_EQ(Ini().Find("audio", "music"), std::optional<std::string>(c.written));
+    EXPECT_EQ(GameView().Music, c.selected == 1);
+
+    WriteSettings(std::string("[audio]\n") + c.stored);
+    TMainForm& again = Open();
+    again.CheckMusic->setChecked(c.selected != 1);
+    again.Button1->click();
+    EXPECT_EQ(GameView().Music, c.selected != 1) << "the box turns the game's music on and off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MusicTest,
+    testing::Values(ListValueCase{"", 0, "0"}, ListValueCase{"music=1\n", 1, "1"}, ListValueCase{"music=0\n", 0, "0"},
+        ListValueCase{"music=7\n", 1, "1"}, ListValueCase{"music=on\n", 0, "0"}));
+
+// A laptop's 1024 x 600 screen less room for the title bar and a panel.
+constexpr int ScreenRoomWidth = 1000;
+constexpr int ScreenRoomHeight = 570;
+
+TEST_F(MainFormTest, TheWindowAndEveryPageFitALaptopScreen)
+{
+    WriteSettings("[player1]\nkeyleft=37\n[player2]\nkeyleft=37\nkeyright=37\n");
+    TMainForm& form = Open();
+    ASSERT_FALSE(form.KeyWarning->text().isEmpty()) << "the longest controls page: with a warning";
+    const QRect frame = form.frameGeometry();
+    EXPECT_LE(frame.width(), ScreenRoomWidth);
+    EXPECT_LE(frame.height(), ScreenRoomHeight);
+    for (int page = 0; page < form.Pages->count(); ++page) {
+        form.Pages->setCurrentIndex(page);
+        QWidget* shown = form.Pages->currentWidget();
+        const QSize needed = shown->minimumSizeHint();
+        EXPECT_LE(needed.width(), shown->width()) << form.Pages->tabText(page).toStdString();
+        EXPECT_LE(needed.height(), shown->height()) << form.Pages->tabText(page).toStdString();
+    }
+}
+
+struct DialogKeyCase {
+    const char* name;
+    const char* focus; // object name of the control holding the focus
+    Qt::Key key;
+    bool saved;
+};
+
+void PrintTo(const DialogKeyCase& c, std::ostream* out) { *out << c.name; }
+
+class DialogKeyTest : public testing::TestWithParam<DialogKeyCase>, public SetupFixture {};
+
+TEST_P(DialogKeyTest, EnterIsOkAndEscapeIsCancelWhereverTheFocusIs)
+{
+    const DialogKeyCase& c = GetParam();
+    const std::string original = "[display]\nwidth=800\n";
+    WriteSettings(original);
+    TMainForm& form = Open();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* target = form.findChild<QWidget*>(c.focus);
+    ASSERT_NE(target, nullptr);
+    for (int page = 0; page < form.Pages->count(); ++page)
+        if (form.Pages->widget(page)->isAncestorOf(target))
+            form.Pages->setCurrentIndex(page);
+    target->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), target);
+
+    QTest::keyClick(target, c.key);
+    EXPECT_FALSE(form.isVisible()) << "the key closes the window";
+    EXPECT_FALSE(form.KeySelectForm->isVisible());
+    if (c.saved)
+        EXPECT_NE(ReadSettings(), original) << "OK wrote the file";
+    else
+        EXPECT_EQ(ReadSettings(), original) << "Cancel left the file alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DialogKeyTest,
+    testing::Values(DialogKeyCase{"ReturnOnTheResolutionList", "DisplayModes", Qt::Key_Return, true},
+        DialogKeyCase{"EnterOnAnActionButton", "BitBtn4", Qt::Key_Enter, true},
+        DialogKeyCase{"ReturnOnTheMusicBox", "CheckMusic", Qt::Key_Return, true},
+        DialogKeyCase{"ReturnInTheNameField", "OnlineName", Qt::Key_Return, true},
+        DialogKeyCase{"ReturnInThePortField", "OnlinePort", Qt::Key_Return, true},
+        DialogKeyCase{"ReturnOnCancel", "Button2", Qt::Key_Return, false},
+        DialogKeyCase{"EscapeOnTheResolutionList", "DisplayModes", Qt::Key_Escape, false},
+        DialogKeyCase{"EscapeOnAnActionButton", "BitBtn4", Qt::Key_Escape, false},
+        DialogKeyCase{"EscapeInTheNameField", "OnlineName", Qt::Key_Escape, false},
+        DialogKeyCase{"EscapeOnOk", "Button1", Qt::Key_Escape, false}),
+    [](const testing::TestParamInfo<DialogKeyCase>& info) { return info.param.name; });
+
+TEST_F(MainFormTest, CtrlTabTurnsThePagesEvenFromAList)
+{
+    TMainForm& form = Open();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_EQ(QApplication::focusWidget(), form.DisplayModes) << "the keys start on the first control";
+    QTest::keyClick(form.DisplayModes, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form.Pages->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), form.ActionButtons[0]) << "the keys go on with the page's first control";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form.Pages->currentIndex(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), form.CheckMusic);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form.Pages->currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), form.DisplayModes);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form.Pages->currentIndex(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(form.Pages->currentIndex(), 1) << "each page has its Alt key";
     EXPECT_TRUE(form.isVisible());
 }
 

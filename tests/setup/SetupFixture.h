@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -40,9 +41,10 @@ public:
     GameSettings GameView() const { return ReadGameSettings(IniFile::Load(Path())); }
     IniFile Ini() const { return IniFile::Load(Path()); }
 
-    TMainForm& Open(std::vector<Displays::Mode> modes = {{640, 480, 32, 60}, {800, 600, 32, 60}})
+    TMainForm& Open(std::vector<Displays::Mode> modes = {{640, 480, 32, 60}, {800, 600, 32, 60}},
+        std::optional<Displays::Mode> desktop = std::nullopt)
     {
-        form_ = std::make_unique<TMainForm>(Path(), [modes] { return modes; });
+        form_ = std::make_unique<TMainForm>(Path(), [modes] { return modes; }, [desktop] { return desktop; });
         form_->show();
         return *form_;
     }

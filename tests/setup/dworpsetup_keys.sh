@@ -27,19 +27,16 @@ pid=$!
 win="$(timeout 30 xdotool search --sync --onlyvisible --name '^DworpSetup$' | head -1)"
 xdotool windowfocus --sync "$win"
 # Focus starts on the resolution list, which has no entry for the stored
-# 640 x 480: Down picks the first mode the X server offers. The next control
-# is player 1's "Move Pair left".
-xdotool key Down Tab space
+# 640 x 480: Down picks the first mode the X server offers. Ctrl+Tab turns
+# to the controls, starting on player 1's "Move Pair left".
+xdotool key Down ctrl+Tab space
 timeout 30 xdotool search --sync --onlyvisible --name '^Set Key\.\.\.$' >/dev/null
 xdotool key Escape
 timeout 30 bash -c "while xdotool search --onlyvisible --name '^Set Key' >/dev/null; do sleep 0.1; done"
 # No window manager hands the focus back when the capture dialog goes away.
 xdotool windowfocus --sync "$win"
-# From that button on to "OK": nine action buttons, the list of who plays
-# player 2, three lists, the fast-drawing box, three check boxes, two
-# sliders, the online name, port and address.
-for _ in $(seq 23); do xdotool key Tab; done
-xdotool key space
+# Return on the action button is OK, not another capture.
+xdotool key Return
 if ! timeout 30 tail --pid="$pid" -f /dev/null; then
   echo "the dialog did not close on OK"
   exit 1
