@@ -22,6 +22,7 @@ install(TARGETS fsound LIBRARY DESTINATION ${DWORP_INSTALL_LIBDIR} NAMELINK_SKIP
 install(DIRECTORY ${DWORP_BIN_DIR}/data/ DESTINATION ${DWORP_INSTALL_DATADIR}
   PATTERN hiscore.dat EXCLUDE
   PATTERN storyscore.dat EXCLUDE
+  PATTERN *.dat.lock EXCLUDE
   PATTERN replays EXCLUDE)
 # The lists as baked, not as played in the build directory.
 install(FILES ${DWORP_DEFAULT_SCORES_DIR}/hiscore.dat ${DWORP_DEFAULT_SCORES_DIR}/storyscore.dat

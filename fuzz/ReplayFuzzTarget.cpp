@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
     try {
-        const Replay::Script script = Replay::ParseScript(text);
+        const Replay::Script script = Replay::ParseScript(std::string(text));
         if (script.Frames > Replay::MaxFrames)
             std::abort();
         if (!script.FinalState.empty() && Replay::FirstDifference(script.FinalState, script.FinalState))

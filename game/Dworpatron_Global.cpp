@@ -111,15 +111,20 @@ std::string StoryScoreFile() { return GamePaths::StoryScoreFile(); }
 
 // A list is written back only when it holds a whole list and the player's
 // score directory can take it, so a file that failed to read is left as it
-// was rather than overwritten with blanks. A failure is shown with the file
-// and the system's reason, and the old file stays as it was. False when it
-// failed.
-bool WriteList(const THighScoreList& list, const std::string& fileName)
+// was rather than overwritten with blanks. Its new entries go into the list
+// on disk, so another copy of the game running on the same files keeps
+// its entries too; a reset replaces the list whole. A failure is shown with
+// the file and the system's reason, and the old file stays as it was. False
+// when it failed.
+bool WriteList(THighScoreList& list, const std::string& fileName, bool replace = false)
 {
     if (list.EntryScores.size() != 20 || !GamePaths::ScoresWritable())
         return true;
     try {
-        list.SaveToFile(fileName);
+        if (replace)
+            list.SaveToFile(fileName);
+        else
+            list.MergeIntoFile(fileName);
         return true;
     } catch (const std::exception& error) {
         MessageBox::Show(Application::Title(), error.what(), MessageBox::Kind::Error);
@@ -159,9 +164,7 @@ void LogStartUpFailed()
 void ReportUnwritable(const std::vector<GamePaths::Problem>& problems)
 {
     for (const GamePaths::Problem& problem : problems)
-        MessageBox::Show(Application::Title(),
-            "Cannot write to the directory " + problem.directory + ": " + problem.consequence + ".",
-            MessageBox::Kind::Warning);
+        MessageBox::Show(Application::Title(), problem.Text(), MessageBox::Kind::Warning);
 }
 
 void CloseLog()
@@ -190,6 +193,7 @@ TDworpatron::TDworpatron(TGLForm* owner) : FForm(owner)
         Log->LogStyled("Starting Dworpatron (version = 1.0 [beta])", clBlack, true, true);
         FForm->Window().HideCursor();
         Fs::ChangeDirectory(GamePaths::HomeDirectory());
+        GamePaths::RemoveSaveLeftovers();
         ReadSettings();
         Log->LogMessage("Creating OpenGL rendering context (Colordepth=32 Bit, Z-Depth=24 Bit)");
         CreateRenderingContext();
@@ -311,14 +315,13 @@ void TDworpatron::ToggleFullScreen()
 
 void TDworpatron::RememberFullScreen(bool on)
 {
-    const std::string path = GamePaths::SettingsFile();
-    IniFile ini = IniFile::Load(path);
-    ini.WriteInteger("display", "fullscreen", on ? 1 : 0);
-    // The full screen of F11 is the desktop's: so it comes back next time.
-    if (on)
-        ini.WriteInteger("display", "desktopfullscreen", 1);
     try {
-        ini.Save(path);
+        IniFile::Update(GamePaths::SettingsFile(), [on](IniFile& ini) {
+            ini.WriteInteger("display", "fullscreen", on ? 1 : 0);
+            // The full screen of F11 is the desktop's: so it comes back next time.
+            if (on)
+                ini.WriteInteger("display", "desktopfullscreen", 1);
+        });
     } catch (const std::exception& error) {
         Log->LogMessage(std::string("Could not remember the full-screen choice: ") + error.what());
     }
@@ -353,11 +356,9 @@ void TDworpatron::SavePlayer2Choice()
     if (!Menu || Menu->FPlayer2 == FPlayer2Setting || Menu->FPlayer2 < 0 ||
         Menu->FPlayer2 >= static_cast<int>(choices.size()))
         return;
-    const std::string path = GamePaths::SettingsFile();
-    IniFile ini = IniFile::Load(path);
-    ini.WriteString("player2", "opponent", choices[static_cast<size_t>(Menu->FPlayer2)].IniValue);
+    const std::string value = choices[static_cast<size_t>(Menu->FPlayer2)].IniValue;
     try {
-        ini.Save(path);
+        IniFile::Update(GamePaths::SettingsFile(), [&value](IniFile& ini) { ini.WriteString("player2", "opponent", value); });
         FPlayer2Setting = Menu->FPlayer2;
     } catch (const std::exception& error) {
         if (Log)
@@ -424,7 +425,7 @@ void TDworpatron::StartUp()
     }
 }
 
-void TDworpatron::SaveScoreList(const THighScoreList& list)
+void TDworpatron::SaveScoreList(THighScoreList& list)
 {
     // Only the lists read from the files go back to them; a stand-in (a
     // recording's while it plays) never reaches the player's files.
@@ -432,6 +433,15 @@ void TDworpatron::SaveScoreList(const THighScoreList& list)
         WriteList(list, HighScoreFile());
     else if (&list == resources.storyScores.get())
         WriteList(list, StoryScoreFile());
+}
+
+void TDworpatron::RefreshScoreLists()
+{
+    // Another copy of the game may have entered scores since.
+    if (HighScores && HighScores == resources.highScores.get())
+        HighScores->Refresh(HighScoreFile());
+    if (StoryScores && StoryScores == resources.storyScores.get())
+        StoryScores->Refresh(StoryScoreFile());
 }
 
 void TDworpatron::LoadResources()
@@ -462,9 +472,9 @@ void TDworpatron::LoadResources()
         // Lists kept in memory only are reset all the same; a list that
         // cannot be written now is tried again at close.
         HighScores->SetDefaults();
-        WriteList(*HighScores, HighScoreFile());
+        WriteList(*HighScores, HighScoreFile(), true);
         StoryScores->SetDefaults();
-        WriteList(*StoryScores, StoryScoreFile());
+        WriteList(*StoryScores, StoryScoreFile(), true);
     }
 
     Log->LogMessage("Loading textures...");

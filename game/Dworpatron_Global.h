@@ -174,7 +174,9 @@ public:
     bool EndKeysAccepted() const;
     // Writes a list right after an entry went in, so a crash later in the
     // evening loses nothing. The headless game keeps its lists in memory.
-    void SaveScoreList(const THighScoreList& list);
+    void SaveScoreList(THighScoreList& list);
+    // Reads the score lists the player's files hold again (the high score page opens).
+    void RefreshScoreLists();
     // The computer plays this side of a match: the keyboard's presses of
     // its keys are ignored then.
     bool FComputerPlays[2] = {false, false};
@@ -230,6 +232,9 @@ public:
 
     // Story mode (Story.cpp).
     void LoadStoryMode(const std::string& fileName);
+    // A story file is a regular file of at most this many bytes; anything
+    // else is refused before it is read.
+    static constexpr size_t MaxStoryFileSize = 1024 * 1024;
     // The file the story levels were last read from.
     std::string FStoryFile;
     void StartNewLevelStoryMode();

@@ -1,8 +1,13 @@
 #include "HighScores.h"
 
 #include "Error.h"
+#include "FileLock.h"
 #include "FileSystem.h"
 #include "TextCodec.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 
 THighScoreList* HighScores = nullptr;
@@ -46,6 +51,16 @@ public:
     // A name in the game's 8-bit code page.
     std::string Name()
     {
+        std::string name = TaggedText();
+        if (name.size() > THighScoreList::MaxNameLength)
+            throw InOutError("THighScoreList->LoadFromFile->" + fileName_ + ": a name is longer than " +
+                std::to_string(THighScoreList::MaxNameLength) + " characters");
+        return name;
+    }
+
+private:
+    std::string TaggedText()
+    {
         const uint8_t tag = Byte();
         switch (tag) {
         case TagShort:
@@ -62,7 +77,6 @@ public:
         }
     }
 
-private:
     const std::string& data_;
     const std::string& fileName_;
     size_t pos_ = 0;
@@ -143,6 +157,7 @@ void THighScoreList::InsertScore(int32_t Score, const std::string& Name)
     EntryNames.resize(length);
     EntryScores.resize(length);
     HighlightIndex = index;
+    NewEntries.emplace_back(Score, TrimName(Name));
 }
 
 void THighScoreList::SetDefaults()
@@ -159,10 +174,15 @@ void THighScoreList::SetDefaults()
 
 void THighScoreList::LoadFromFile(const std::string& FileName)
 {
-    const std::string path = Fs::ResolvePath(FileName);
-    if (!Fs::FileExists(path))
-        throw InOutError("THighScoreList->LoadFromFile->" + FileName + " not found!");
-    const std::string data = Fs::ReadFile(path);
+    std::string data;
+    try {
+        data = Fs::ReadFileLimited(FileName, MaxFileSize);
+    } catch (const InOutError& error) {
+        const std::string what = error.what();
+        if (what == FileName + " not found")
+            throw InOutError("THighScoreList->LoadFromFile->" + FileName + " not found!");
+        throw InOutError("THighScoreList->LoadFromFile->" + what);
+    }
     RecordReader reader(data, FileName);
     std::vector<std::string> names(ListLength);
     std::vector<int32_t> scores(ListLength);
@@ -172,9 +192,68 @@ void THighScoreList::LoadFromFile(const std::string& FileName)
     }
     EntryNames = std::move(names);
     EntryScores = std::move(scores);
+    NewEntries.clear();
 }
 
 void THighScoreList::SaveToFile(const std::string& FileName) const
+{
+    const Fs::FileLock lock(FileName);
+    WriteFile(FileName);
+}
+
+void THighScoreList::MergeIntoFile(const std::string& FileName)
+{
+    const Fs::FileLock lock(FileName);
+    THighScoreList disk;
+    try {
+        disk.LoadFromFile(FileName);
+        TakeOver(std::move(disk));
+    } catch (const DworpError&) {
+        // Nothing to merge with: this list, which holds the new entries, replaces it.
+    }
+    WriteFile(FileName);
+    NewEntries.clear();
+}
+
+void THighScoreList::Refresh(const std::string& FileName)
+{
+    THighScoreList disk;
+    try {
+        disk.LoadFromFile(FileName);
+    } catch (const DworpError&) {
+        return;
+    }
+    TakeOver(std::move(disk));
+}
+
+void THighScoreList::TakeOver(THighScoreList disk)
+{
+    const auto count = static_cast<int32_t>(std::min(EntryNames.size(), EntryScores.size()));
+    std::optional<std::pair<int32_t, std::string>> marked;
+    if (HighlightIndex >= 0 && HighlightIndex < count)
+        marked.emplace(EntryScores[static_cast<size_t>(HighlightIndex)], EntryNames[static_cast<size_t>(HighlightIndex)]);
+    disk.Order = Order;
+    disk.HighlightIndex = -1;
+    for (const auto& [score, name] : NewEntries)
+        disk.InsertScore(score, name);
+    int32_t mark = -1;
+    if (marked && !NewEntries.empty() && NewEntries.back() == *marked) {
+        mark = disk.HighlightIndex;
+    } else if (marked) {
+        // The same entry, where another copy's entries have moved it.
+        for (int32_t i = 0; i < static_cast<int32_t>(disk.EntryScores.size()); ++i) {
+            const auto at = static_cast<size_t>(i);
+            const bool same = disk.EntryScores[at] == marked->first && disk.EntryNames[at] == marked->second;
+            if (same && (mark < 0 || std::abs(i - HighlightIndex) < std::abs(mark - HighlightIndex)))
+                mark = i;
+        }
+    }
+    EntryNames = std::move(disk.EntryNames);
+    EntryScores = std::move(disk.EntryScores);
+    HighlightIndex = mark;
+}
+
+void THighScoreList::WriteFile(const std::string& FileName) const
 {
     std::string data;
     for (size_t i = 0; i < ListLength; ++i) {

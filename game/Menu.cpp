@@ -82,13 +82,20 @@ void TDworpMenu::Show(int32_t screen, bool escapedFromPlay)
     FVisible = true;
     FScreen = screen;
     if (screen == 2)
-        FHighScoreItem = 0;
+        OpenHighScores();
     // Escape then Enter goes back to the game; a finished game's cursor
     // must not stay on the row that is no longer listed.
     if (GameInProgress && escapedFromPlay)
         FMainItem = 0;
     else if (!GameInProgress && FMainItem == 0)
         FMainItem = FirstMainItem();
+}
+
+void TDworpMenu::OpenHighScores()
+{
+    FHighScoreItem = 0;
+    if (Game)
+        Game->RefreshScoreLists();
 }
 
 void TDworpMenu::HandleKey(uint16_t key, bool repeated)
@@ -117,7 +124,7 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 break;
             case 4:
                 FScreen = 2;
-                FHighScoreItem = 0;
+                OpenHighScores();
                 break;
             case 5:
                 Application::Terminate(0);

@@ -66,6 +66,8 @@ public:
     // cursor on "continue"; otherwise a cursor left on "continue" after the
     // game ended moves to the first row that is listed.
     void Show(int32_t screen, bool escapedFromPlay = false);
+    // The high score page opens: its first row, the lists as the files hold them now.
+    void OpenHighScores();
 
     void DrawMainMenu();
     void DrawNewGameMenu();

@@ -15,6 +15,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <memory>
 
 #ifndef GL_CLAMP_TO_EDGE
@@ -33,6 +34,22 @@ const float SideCorners[4][4][3] = {
     {{-15, 3, -20}, {15, 3, -20}, {15, 3, 20}, {-15, 3, 20}},
 };
 const float CornerTexCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+// A relative name without a ".." part: it names something inside the
+// directory it is joined to.
+bool StaysBelow(const std::string& name)
+{
+    if (!name.empty() && (name.front() == '/' || name.front() == '\\'))
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
 
 void DeleteTexture(uint32_t& texture)
 {
@@ -79,9 +96,23 @@ void TDworpScenarioSet::ReadSettings(const std::string& FileName)
 {
     if (!Fs::FileExists(FileName))
         throw DworpError("TDworpScenarioSet->LoadFromFile->" + FileName + " not found!");
-    const IniFile ini = IniFile::Load(Fs::ResolvePath(FileName));
-    Directory = GamePaths::DataFile("data\\scenarios\\" + ini.ReadString("scenario", "directory", ""));
-    DworpMap = ini.ReadString("scenario", "dworpmap", "refmap_1");
+    IniFile ini;
+    try {
+        ini = IniFile::Read(FileName);
+    } catch (const InOutError& error) {
+        throw DworpError(std::string("TDworpScenarioSet->LoadFromFile->") + error.what());
+    }
+    const std::string directory = ini.ReadString("scenario", "directory", "");
+    const std::string dworpMap = ini.ReadString("scenario", "dworpmap", "refmap_1");
+    // An add-on's files stay in the data directory.
+    if (!StaysBelow(directory))
+        throw DworpError("TDworpScenarioSet->LoadFromFile->" + FileName + ": the directory " + directory +
+            " is not inside data\\scenarios");
+    if (!StaysBelow(dworpMap))
+        throw DworpError("TDworpScenarioSet->LoadFromFile->" + FileName + ": the reflection map " + dworpMap +
+            " is not inside data\\textures\\refmaps");
+    Directory = GamePaths::DataFile("data\\scenarios\\" + directory);
+    DworpMap = dworpMap;
     FogEnabled = ini.ReadInteger("fog", "enabled", 0) != 0;
     FogColor[0] = static_cast<float>(ini.ReadInteger("fog", "red", 0)) / 255.0f;
     FogColor[1] = static_cast<float>(ini.ReadInteger("fog", "green", 0)) / 255.0f;

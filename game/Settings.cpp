@@ -98,10 +98,8 @@ void CheckDisplaySize(const GameSettings& settings, uint32_t maxWidth, uint32_t 
 
 bool SaveOnlineAddress(const std::string& settingsFile, const std::string& address)
 {
-    IniFile ini = IniFile::Load(settingsFile);
-    ini.WriteString("online", "address", address);
     try {
-        ini.Save(settingsFile);
+        IniFile::Update(settingsFile, [&address](IniFile& ini) { ini.WriteString("online", "address", address); });
         return true;
     } catch (const std::exception&) {
         return false;

@@ -109,7 +109,13 @@ private:
 
 void TDworpatron::LoadStoryMode(const std::string& fileName)
 {
-    StoryReader reader(Fs::ReadFile(fileName), fileName);
+    std::string text;
+    try {
+        text = Fs::ReadFileLimited(fileName, MaxStoryFileSize);
+    } catch (const InOutError& error) {
+        throw InOutError(std::string("TDworpatron->LoadStoryMode->") + error.what());
+    }
+    StoryReader reader(std::move(text), fileName);
     const int32_t count = reader.Integer();
     if (count < 0 || count > MaxStoryLevels)
         throw InOutError("TDworpatron->LoadStoryMode->" + fileName + " names " + std::to_string(count) +

@@ -163,6 +163,130 @@ std::string ReadFile(const std::string& path)
 
 namespace {
 
+// What a symbolic link says it points to, as written in it.
+std::string LinkText(const std::string& path)
+{
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(path, ec);
+    return ec ? std::string("nothing") : target.string();
+}
+
+bool IsLink(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+[[noreturn]] void RefuseRead(const std::string& shownPath, const std::string& path, int error)
+{
+    if (error == ENOENT && IsLink(path))
+        throw InOutError(shownPath + " is a symbolic link to " + LinkText(path) + ", which does not exist");
+    if (error == ENOENT || error == ENOTDIR)
+        throw InOutError(shownPath + " not found");
+    throw InOutError("Cannot read " + shownPath + ": " + std::strerror(error));
+}
+
+void CheckReadable(const std::string& shownPath, const struct stat& info, size_t limit)
+{
+    if (!S_ISREG(info.st_mode))
+        throw InOutError(shownPath + " is not a file");
+    if (static_cast<uintmax_t>(info.st_size) > limit)
+        throw InOutError(shownPath + " is larger than " + std::to_string(limit) + " bytes");
+}
+
+// A file descriptor closed on every way out.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+std::string ReadFileLimited(const std::string& shownPath, size_t limit)
+{
+    const std::string path = ResolvePath(shownPath);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        RefuseRead(shownPath, path, errno);
+    CheckReadable(shownPath, info, limit);
+    // Not blocking: whatever stands at the path by now, opening it never waits.
+    const OpenFile file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.Fd() < 0)
+        RefuseRead(shownPath, path, errno);
+    if (fstat(file.Fd(), &info) != 0)
+        RefuseRead(shownPath, path, errno);
+    CheckReadable(shownPath, info, limit);
+    // The file may still grow while it is read: never more than the limit.
+    std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    char more[4096];
+    for (;;) {
+        const bool sized = done < bytes.size();
+        const ssize_t n = sized ? read(file.Fd(), bytes.data() + done, bytes.size() - done) : read(file.Fd(), more, sizeof more);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            RefuseRead(shownPath, path, errno);
+        if (n == 0)
+            break;
+        if (!sized) {
+            if (done + static_cast<size_t>(n) > limit)
+                throw InOutError(shownPath + " is larger than " + std::to_string(limit) + " bytes");
+            bytes.append(more, static_cast<size_t>(n));
+        }
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+namespace {
+
+// The end of the chain of links at `path` (resolved already), or path itself.
+std::string FollowLinks(const std::string& shownPath, const std::string& path)
+{
+    if (!IsLink(path))
+        return path;
+    char* real = realpath(path.c_str(), nullptr);
+    if (real) {
+        std::string target = real;
+        std::free(real);
+        return target;
+    }
+    const int error = errno;
+    if (error == ENOENT)
+        throw InOutError("Could not write " + shownPath + ": it is a symbolic link to " + LinkText(path) +
+            ", which does not exist");
+    throw InOutError("Could not write " + shownPath + ": " + std::strerror(error));
+}
+
+} // namespace
+
+std::string SaveTarget(const std::string& path) { return FollowLinks(path, ResolvePath(path)); }
+
+bool IsSaveTemporary(const std::string& name, const std::string& fileName)
+{
+    // mkostemp's six letters and digits after ".<fileName>."
+    const std::string prefix = "." + fileName + ".";
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+namespace {
+
 // A new file beside the one it will replace; removed again unless Commit renamed it.
 class TReplacement {
 public:
@@ -258,7 +382,7 @@ private:
 
 void WriteFileAtomic(const std::string& path, const std::string& bytes)
 {
-    TReplacement replacement(path, ResolvePath(path));
+    TReplacement replacement(path, FollowLinks(path, ResolvePath(path)));
     replacement.Write(bytes);
     replacement.Commit();
 }

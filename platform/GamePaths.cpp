@@ -1,5 +1,6 @@
 #include "GamePaths.h"
 
+#include "FileLock.h"
 #include "FileSystem.h"
 
 #include <cstdlib>
@@ -134,6 +135,17 @@ bool CopyDefault(const std::string& from, const std::string& to)
     return fs::copy_file(from, to, ec) && !ec;
 }
 
+// What a symbolic link at `path` points to when that does not exist; empty
+// for anything else.
+std::string MissingLinkTarget(const std::string& path)
+{
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec)) || fs::exists(fs::status(path, ec)))
+        return {};
+    const fs::path target = fs::read_symlink(path, ec);
+    return ec ? std::string("nothing") : target.string();
+}
+
 struct State {
     bool configured = false;
     Locations locations;
@@ -214,19 +226,41 @@ std::string DataFile(const std::string& gamePath)
     return rest.empty() ? dir : dir + "/" + rest;
 }
 
+std::string Problem::Text() const
+{
+    if (!missingTarget.empty())
+        return directory + " is a symbolic link to " + missingTarget + ", which does not exist: " + consequence + ".";
+    return "Cannot write to the directory " + directory + ": " + consequence + ".";
+}
+
 std::vector<Problem> PrepareUserFiles()
 {
     State& state = Shared();
     Locations& l = state.locations;
     std::vector<Problem> problems;
+    const char* const settingsLost = "settings changed in the game are not saved";
+    const std::string settingsLink = MissingLinkTarget(Fs::ResolvePath(l.settingsFile));
+    if (!settingsLink.empty())
+        problems.push_back({l.settingsFile, settingsLost, settingsLink});
     if (l.layout == Layout::Portable)
         return problems;
     const bool ownSettingsFile = l.settingsFile.rfind(l.configDirectory + "/", 0) == 0;
     if (ownSettingsFile && !WritableDirectory(l.configDirectory))
-        problems.push_back({l.configDirectory, "settings changed in the game are not saved"});
-    if (!WritableDirectory(l.scoreDirectory) || !CopyDefault(l.defaultHighScoreFile, l.highScoreFile) ||
-        !CopyDefault(l.defaultStoryScoreFile, l.storyScoreFile)) {
-        problems.push_back({l.scoreDirectory, "high scores are kept in memory for this run only"});
+        problems.push_back({l.configDirectory, settingsLost, {}});
+    const char* const scoresLost = "high scores are kept in memory for this run only";
+    // A link to nothing is not made to point somewhere by a copy of the defaults.
+    std::string brokenLink;
+    for (const std::string& file : {l.highScoreFile, l.storyScoreFile}) {
+        const std::string target = MissingLinkTarget(file);
+        if (!target.empty() && brokenLink.empty()) {
+            problems.push_back({file, scoresLost, target});
+            brokenLink = file;
+        }
+    }
+    if (!brokenLink.empty() || !WritableDirectory(l.scoreDirectory) ||
+        !CopyDefault(l.defaultHighScoreFile, l.highScoreFile) || !CopyDefault(l.defaultStoryScoreFile, l.storyScoreFile)) {
+        if (brokenLink.empty())
+            problems.push_back({l.scoreDirectory, scoresLost, {}});
         state.scoresWritable = false;
         // Read what the player already has, or else the defaults.
         std::error_code ec;
@@ -236,10 +270,20 @@ std::vector<Problem> PrepareUserFiles()
             l.storyScoreFile = l.defaultStoryScoreFile;
     }
     if (!WritableDirectory(l.logDirectory)) {
-        problems.push_back({l.logDirectory, "no log is written"});
+        problems.push_back({l.logDirectory, "no log is written", {}});
         state.logWritable = false;
     }
     return problems;
+}
+
+void RemoveSaveLeftovers()
+{
+    const State& state = Shared();
+    Fs::RemoveSaveLeftovers(state.locations.settingsFile);
+    if (!state.scoresWritable)
+        return;
+    Fs::RemoveSaveLeftovers(state.locations.highScoreFile);
+    Fs::RemoveSaveLeftovers(state.locations.storyScoreFile);
 }
 
 bool ScoresWritable() { return Shared().scoresWritable; }

@@ -81,10 +81,14 @@ std::string ScreenshotDirectory();
 // A game path below "data" ("data\textures") moved to the data directory.
 std::string DataFile(const std::string& gamePath);
 
-// A directory the player's files could not be written to, and what that costs.
+// A directory the player's files could not be written to, or a player's
+// file that is a symbolic link to nothing, and what that costs.
 struct Problem {
-    std::string directory;
+    std::string directory; // the file, for a link to nothing
     std::string consequence;
+    std::string missingTarget; // what the link points to; empty for a directory
+    // The message shown to the player.
+    std::string Text() const;
 };
 
 // Makes the player's directories and copies the default score files into
@@ -93,6 +97,10 @@ struct Problem {
 std::vector<Problem> PrepareUserFiles();
 bool ScoresWritable();
 bool LogWritable();
+// Removes the temporary files that saves of dworp.ini and the score lists
+// left when a crash or a full disk cut them short. Call once the game is in
+// its home directory.
+void RemoveSaveLeftovers();
 // The folder of the game's recordings, beside the high score files.
 std::string ReplayDirectory();
 

@@ -1,11 +1,12 @@
 #include "IniFile.h"
 
+#include "Error.h"
+#include "FileLock.h"
 #include "FileSystem.h"
 
 #include <cctype>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <strings.h>
 
 namespace {
@@ -97,15 +98,38 @@ IniFile IniFile::FromText(const std::string& text)
 
 IniFile IniFile::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    try {
+        return Read(path);
+    } catch (const InOutError&) {
         return {};
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return FromText(buffer.str());
+    }
+}
+
+IniFile IniFile::Read(const std::string& path)
+{
+    std::error_code ec;
+    const std::string resolved = Fs::ResolvePath(path);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(resolved, ec)))
+        return {};
+    return FromText(Fs::ReadFileLimited(path, MaxFileSize));
 }
 
 void IniFile::Save(const std::string& path) const { Fs::WriteFileAtomic(path, Text()); }
+
+void IniFile::Update(const std::string& path, const std::function<void(IniFile&)>& change)
+{
+    const Fs::FileLock lock(path);
+    Fs::SaveTarget(path); // a link to nothing is named as such
+    IniFile ini;
+    try {
+        ini = Read(path);
+    } catch (const InOutError& error) {
+        // Written over, its other keys would be lost.
+        throw InOutError("Could not write " + path + ": " + error.what());
+    }
+    change(ini);
+    ini.Save(path);
+}
 
 std::string IniFile::Text() const
 {
@@ -221,4 +245,25 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
 void IniFile::WriteInteger(const std::string& section, const std::string& key, int value)
 {
     WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::TakeChanges(const IniFile& opened, const IniFile& shown, const IniFile& wanted)
+{
+    std::optional<std::string> section;
+    for (const Line& line : wanted.lines_) {
+        if (const auto name = SectionOf(line.text)) {
+            section = name;
+            continue;
+        }
+        const auto kv = KeyOf(line.text);
+        if (!section || !kv)
+            continue;
+        // The first of duplicate keys is the one that counts.
+        const auto value = wanted.Find(*section, kv->key);
+        const auto now = Find(*section, kv->key);
+        const bool changedHere = value != shown.Find(*section, kv->key);
+        const bool changedThere = now && now != opened.Find(*section, kv->key);
+        if (value && value != now && (changedHere || !changedThere))
+            WriteString(*section, kv->key, *value);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,12 +14,23 @@ public:
     IniFile() = default;
     static IniFile FromText(const std::string& text);
 
+    // No settings file is larger; a bigger one is not read.
+    static constexpr size_t MaxFileSize = 1024 * 1024;
+
     // Reads `path`; a missing or unreadable file gives an empty ini.
     static IniFile Load(const std::string& path);
+    // Reads `path`; a missing file gives an empty ini. Throws InOutError
+    // (Fs::ReadFileLimited's) for a file that is there but cannot be read.
+    static IniFile Read(const std::string& path);
     // Replaces `path` with the whole text in one step (Fs::WriteFileAtomic):
     // a failed save leaves the old file as it was. Throws InOutError naming
     // the file and the system's reason.
     void Save(const std::string& path) const;
+    // Writes some keys into the file as it is on disk now: under the file's
+    // lock it is read again, `change` writes its keys and it is saved whole,
+    // so keys another program saved in the meantime stay. Throws InOutError
+    // naming the file; a file that cannot be read is left as it is.
+    static void Update(const std::string& path, const std::function<void(IniFile&)>& change);
 
     std::string Text() const;
 
@@ -30,6 +42,11 @@ public:
 
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
+    // One program's keys put over this file, which another program may have
+    // changed since the first one read it (`opened`) and showed its values
+    // (`shown`). Each key of `wanted` is written unless the other program
+    // changed it and the first one did not.
+    void TakeChanges(const IniFile& opened, const IniFile& shown, const IniFile& wanted);
 
 private:
     struct Line {

@@ -464,11 +464,13 @@ void TMainForm::FormCreate()
 {
     ReadSettings();
     FillDisplayModes();
+    shown_ = DialogValues(opened_);
 }
 
 void TMainForm::ReadSettings()
 {
-    const IniFile ini = IniFile::Load(settingsPath_);
+    opened_ = IniFile::Load(settingsPath_);
+    const IniFile& ini = opened_;
     stored_.Width = Word(ini.ReadInteger("display", "width", 640));
     stored_.Height = Word(ini.ReadInteger("display", "height", 480));
     stored_.Bpp = Word(ini.ReadInteger("display", "bpp", 32));
@@ -555,9 +557,8 @@ void TMainForm::FillDisplayModes()
     DisplayModes->setCurrentIndex(selected);
 }
 
-bool TMainForm::WriteSettings()
+IniFile TMainForm::DialogValues(IniFile ini) const
 {
-    IniFile ini = IniFile::Load(settingsPath_);
     // Without a chosen mode the stored one stays as it is.
     const int mode = DisplayModes->currentIndex();
     if (mode >= 0 && mode < static_cast<int>(DisplayModeList.size())) {
@@ -587,11 +588,17 @@ bool TMainForm::WriteSettings()
     ini.WriteInteger("audio", "music", CheckMusic->isChecked() ? 1 : 0);
     ini.WriteInteger("audio", "musicvolume", SliderMusicVolume->value());
     ini.WriteInteger("audio", "effectsvolume", SliderEffectsVolume->value());
+    return ini;
+}
+
+bool TMainForm::WriteSettings()
+{
+    const IniFile wanted = DialogValues(opened_);
     // An installed game's settings live in a directory of their own, made on first save.
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(settingsPath_).parent_path(), ec);
     try {
-        ini.Save(settingsPath_);
+        IniFile::Update(settingsPath_, [&](IniFile& onDisk) { onDisk.TakeChanges(opened_, shown_, wanted); });
         return true;
     } catch (const InOutError& error) {
         // The text names the file and the system's reason; the old file is untouched.

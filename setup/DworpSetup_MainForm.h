@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DisplayModes.h"
+#include "IniFile.h"
 
 #include <QDialog>
 
@@ -79,6 +80,8 @@ public:
 
     // Writes the settings; false (with a message) when the file cannot be written.
     bool WriteSettings();
+    // `ini` with every key the window manages written as the window shows it.
+    IniFile DialogValues(IniFile ini) const;
 
 private:
     struct StoredMode {
@@ -113,4 +116,9 @@ private:
     DisplayModeSource displayModeSource_;
     DesktopModeSource desktopModeSource_;
     StoredMode stored_;
+    // The file as the window read it, and with the values the window showed
+    // then: OK writes only the keys changed since, and those the file lacks,
+    // so what the game saved meanwhile stays.
+    IniFile opened_;
+    IniFile shown_;
 };

@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <fcntl.h>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -135,13 +139,15 @@ void FileSink::Failed(const std::string& what) { LogLine(what + " (the game goes
 
 void FileSink::CloseUnfinished(bool remove)
 {
-    if (unfinished_) {
-        std::fclose(unfinished_);
-        unfinished_ = nullptr;
-    }
+    // Removed before it is closed: the lock it holds till then tells another
+    // copy's start that this is no crash's leftover.
     if (remove && !name_.empty()) {
         std::error_code error;
         fs::remove(fs::path(directory_) / (name_ + ".part"), error);
+    }
+    if (unfinished_) {
+        std::fclose(unfinished_);
+        unfinished_ = nullptr;
     }
 }
 
@@ -157,6 +163,9 @@ void FileSink::Begin(const RecordingInfo& info, const std::string& head)
         Failed("cannot write " + path);
         return;
     }
+    // Held while the game records, so that another copy starting meanwhile
+    // does not take the recording for one a crash left.
+    flock(fileno(unfinished_), LOCK_EX | LOCK_NB);
     Append(head);
 }
 
@@ -172,7 +181,6 @@ void FileSink::Append(std::string_view lines)
 
 void FileSink::End(const RecordingInfo& info, const std::string& text)
 {
-    CloseUnfinished(false);
     lastWritten_.clear();
     std::error_code error;
     fs::create_directories(directory_, error);
@@ -198,6 +206,122 @@ void FileSink::End(const RecordingInfo& info, const std::string& text)
     PruneRecordings(directory_, keep_);
     if (OnWritten)
         OnWritten(path);
+}
+
+std::string FinishedText(const std::string& unfinished)
+{
+    constexpr std::string_view UnfinishedEnd = "# end: unfinished";
+    std::string header;
+    std::string body;
+    Tally tally;
+    double time = 0.0;
+    bool started = false;
+    int line = 0;
+    for (size_t pos = 0; pos < unfinished.size();) {
+        const size_t end = unfinished.find('\n', pos);
+        if (end == std::string::npos)
+            break; // the line being written when the game stopped
+        const std::string_view text = std::string_view(unfinished).substr(pos, end - pos);
+        pos = end + 1;
+        ++line;
+        Command c;
+        if (text.find('\0') != std::string_view::npos)
+            break;
+        try {
+            if (!ParseLine(text, line, c)) {
+                if (body.empty() && text.rfind("#", 0) == 0 && text.rfind(UnfinishedEnd, 0) != 0)
+                    header.append(text).append("\n");
+                continue;
+            }
+            tally.Count(c);
+        } catch (const ReplayError&) {
+            break; // what a full disk or a crash garbled, and all after it
+        }
+        started = started || c.Kind == Op::NewGame || c.Kind == Op::Story;
+        for (const FrameStep& step : c.Steps)
+            time += step.Gravity ? 0.0 : static_cast<double>(step.Time) * step.Count;
+        body.append(text).append("\n");
+    }
+    if (!started || tally.Frames() == 0)
+        return {};
+    char frames[64];
+    std::snprintf(frames, sizeof frames, "# frames: %lld (%.1f s)\n", static_cast<long long>(tally.Frames()), time / 100.0);
+    return header + "# end: cut off\n" + frames + body + "print\n";
+}
+
+namespace {
+
+// Finishes or removes one unfinished recording, unless a game is still writing it.
+void FinishOne(const fs::path& part)
+{
+    const int file = open(part.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (file < 0)
+        return;
+    struct stat opened {};
+    struct stat named {};
+    // Locked: another copy is recording into it. Gone or replaced since it was
+    // listed: another copy's start has dealt with it.
+    const bool ours = flock(file, LOCK_EX | LOCK_NB) == 0 && fstat(file, &opened) == 0 &&
+        lstat(part.c_str(), &named) == 0 && opened.st_ino == named.st_ino && S_ISREG(opened.st_mode);
+    if (ours) {
+        const std::string finishedName = part.string().substr(0, part.string().size() - 5); // without ".part"
+        std::error_code error;
+        std::string text;
+        // With the finished recording there, the game stopped just before it removed this one.
+        bool written = fs::exists(finishedName, error);
+        try {
+            if (!written)
+                text = FinishedText(ReadLimited(part.string(), MaxFileSize));
+            written = written || text.empty();
+        } catch (const DworpError& refused) {
+            LogLine("unfinished " + part.filename().string() + " cannot be read: " + refused.what());
+        }
+        if (!text.empty()) {
+            try {
+                Fs::WriteFileAtomic(finishedName, text);
+                written = true;
+                LogLine("finished " + finishedName + ", which a game left unfinished");
+            } catch (const DworpError& failed) {
+                LogLine(std::string(failed.what()) + " (the unfinished recording stays)");
+            }
+        }
+        if (written) {
+            fs::remove(part, error);
+            if (text.empty())
+                LogLine("removed " + part.filename().string() + ": no game in it to keep");
+        }
+    }
+    close(file);
+}
+
+} // namespace
+
+void FinishUnfinished(const std::string& directory)
+{
+    std::error_code error;
+    std::vector<fs::path> parts;
+    std::vector<fs::path> temporaries;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (EndsWith(name, UnfinishedExtension) && IsRecordingFileName(name) && it->is_regular_file(error) &&
+            !it->is_symlink(error))
+            parts.push_back(it->path());
+        else if (EndsWith(name, std::string(Extension) + ".tmp") && IsRecordingFileName(name.substr(0, name.size() - 4)))
+            temporaries.push_back(it->path());
+    }
+    for (const fs::path& part : parts)
+        FinishOne(part);
+    // A recording's text half written when the game stopped; while a game
+    // writes one it holds its unfinished file's lock.
+    for (const fs::path& temporary : temporaries) {
+        const std::string stem = temporary.string().substr(0, temporary.string().size() - 4);
+        const int part = open((stem + ".part").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        const bool busy = part >= 0 && flock(part, LOCK_EX | LOCK_NB) != 0;
+        if (part >= 0)
+            close(part);
+        if (!busy)
+            fs::remove(temporary, error);
+    }
 }
 
 std::vector<Listed> ListRecordings(const std::string& directory, size_t keep)
@@ -232,26 +356,7 @@ std::vector<Listed> ListRecordings(const std::string& directory, size_t keep)
     return list;
 }
 
-std::string ReadLimited(const std::string& path, size_t limit)
-{
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error || !fs::exists(status))
-        throw InOutError(path + " not found");
-    if (!fs::is_regular_file(status))
-        throw InOutError(path + " is not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw InOutError("cannot read " + path);
-    std::string text;
-    char chunk[64 * 1024];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        text.append(chunk, static_cast<size_t>(in.gcount()));
-        if (text.size() > limit)
-            throw InOutError(path + " is larger than " + std::to_string(limit) + " bytes");
-    }
-    return text;
-}
+std::string ReadLimited(const std::string& path, size_t limit) { return Fs::ReadFileLimited(path, limit); }
 
 } // namespace Replay
 

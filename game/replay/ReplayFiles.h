@@ -23,6 +23,16 @@ bool IsRecordingFileName(const std::string& name);
 // Removes the oldest recordings beyond keep; other files stay.
 void PruneRecordings(const std::string& directory, size_t keep = KeptRecordings);
 
+// What a recording left unfinished by a crash or a full disk becomes at the
+// next start: its whole lines up to the first that cannot be read, ended
+// as a recording that was cut off ("# end: cut off"); or nothing, when they
+// hold no game with a frame played. A recording still being written by
+// another copy of the game (it holds the file's lock) stays as it is, as
+// does anything that is not a recording.
+void FinishUnfinished(const std::string& directory);
+// The finished text of an unfinished recording; empty when it holds no game.
+std::string FinishedText(const std::string& unfinished);
+
 // Writes the recordings into a directory, making it when needed. A failure
 // to write is logged and never stops the game.
 class FileSink : public Sink {

@@ -31,14 +31,7 @@ constexpr Word Words[] = {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-// A word in quotes, for messages.
-std::string Quote(std::string_view word)
-{
-    std::string text(1, '\'');
-    text.append(word);
-    text += '\'';
-    return text;
-}
+std::string Quote(std::string_view word) { return Quoted(word); }
 
 // The words of a line, and the rest of the line after a given word.
 class Tokens {
@@ -372,7 +365,7 @@ bool ParseLine(std::string_view text, int line, Command& out)
         return false;
     const Word* word = FindWord(t[0]);
     if (!word)
-        t.Fail(Quote(t[0].substr(0, 40)) + " is not a command of a recording");
+        t.Fail(Quote(t[0]) + " is not a command of a recording");
     out = Command{};
     out.Kind = word->Kind;
     out.Line = line;
@@ -380,23 +373,59 @@ bool ParseLine(std::string_view text, int line, Command& out)
     return true;
 }
 
-Script ParseScript(std::string_view text)
+void Tally::Count(const Command& c) { Add(c.Line, c.FrameCount(), c.GravityCount(), c.Kind == Op::Text || c.Kind == Op::Star); }
+
+void Tally::Add(int line, int64_t frames, int64_t gravity, bool effect)
+{
+    // Checked before adding, so no count can overflow.
+    if (frames > MaxFrames - frames_)
+        Refuse(line, MaxFrames, "frames");
+    if (events_ >= MaxEvents || gravity > MaxEvents - gravity_)
+        Refuse(line, MaxEvents, "events");
+    if (effect && effects_ >= MaxEffects)
+        Refuse(line, MaxEffects, "effects");
+    frames_ += frames;
+    gravity_ += gravity;
+    ++events_;
+    effects_ += effect ? 1 : 0;
+}
+
+void Tally::Refuse(int line, int64_t limit, const char* things) const
+{
+    throw ReplayError(line, "the " + what_ + " holds more than " + std::to_string(limit) + " " + things);
+}
+
+Command Script::At(size_t i) const
+{
+    const std::string_view text(Text);
+    const size_t start = Places[i].Offset;
+    const size_t end = text.find('\n', start);
+    Command c;
+    ParseLine(text.substr(start, end - start), Places[i].Line, c);
+    return c;
+}
+
+Script ParseScript(std::string text)
 {
     Script script;
     if (text.size() > MaxFileSize)
         throw ReplayError(1, "the recording is larger than " + std::to_string(MaxFileSize / (1024 * 1024)) + " MB");
-    int64_t events = 0;
-    int64_t gravity = 0;
-    int effects = 0;
+    Tally tally;
     int line = 0;
     size_t pos = 0;
-    while (pos < text.size()) {
+    const std::string_view all(text);
+    // Room for every command at once: growing by doubling would hold twice the room for a moment.
+    const auto lines = static_cast<int64_t>(std::count(all.begin(), all.end(), '\n'));
+    script.Places.reserve(static_cast<size_t>(std::min(lines, MaxEvents)));
+    script.Kinds.reserve(script.Places.capacity());
+    while (pos < all.size()) {
         ++line;
-        const size_t end = text.find('\n', pos);
+        const size_t end = all.find('\n', pos);
         // Every line the game writes ends with a line break.
         if (end == std::string_view::npos)
             throw ReplayError(line, "the recording is cut short in this line");
-        const std::string_view raw = text.substr(pos, end - pos);
+        const std::string_view raw = all.substr(pos, end - pos);
+        const size_t start = pos;
         pos = end + 1;
         if (raw.find('\0') != std::string_view::npos)
             throw ReplayError(line, "the line holds a zero byte");
@@ -407,20 +436,13 @@ Script ParseScript(std::string_view text)
         Command c;
         if (!ParseLine(raw, line, c))
             continue;
-        script.Frames += c.FrameCount();
-        gravity += c.GravityCount();
-        ++events;
-        if (c.Kind == Op::Text || c.Kind == Op::Star)
-            ++effects;
-        if (script.Frames > MaxFrames)
-            throw ReplayError(line, "the recording holds more than " + std::to_string(MaxFrames) + " frames");
-        if (events > MaxEvents || gravity > MaxEvents)
-            throw ReplayError(line, "the recording holds more than " + std::to_string(MaxEvents) + " events");
-        if (effects > MaxEffects)
-            throw ReplayError(line, "the recording holds more than " + std::to_string(MaxEffects) + " effects");
-        script.Commands.push_back(std::move(c));
+        tally.Count(c);
+        script.Places.push_back({static_cast<uint32_t>(start), line});
+        script.Kinds.push_back(c.Kind);
     }
-    script.Header = ParseHeader(text);
+    script.Frames = tally.Frames();
+    script.Header = ParseHeader(all);
+    script.Text = std::move(text);
     return script;
 }
 
@@ -442,6 +464,17 @@ std::vector<std::pair<std::string, std::string>> ParseHeader(std::string_view te
             header.emplace_back(Trimmed(line.substr(2, colon - 2)), Trimmed(line.substr(colon + 2)));
     }
     return header;
+}
+
+std::string Quoted(std::string_view text)
+{
+    const bool cut = text.size() > MaxQuotedLength;
+    std::string quoted(1, '\'');
+    for (const char c : text.substr(0, cut ? MaxQuotedLength - 3 : text.size()))
+        quoted += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
+    if (cut)
+        quoted += "...";
+    return quoted + '\'';
 }
 
 std::string FormatFloat(float value)

@@ -31,7 +31,7 @@ public:
     std::string Detail;
 };
 
-enum class Op {
+enum class Op : uint8_t {
     // The state a game carries into its start.
     Seed, TwoPlayer, Keys, Scenario, Next, Paused, Loser, LastFrame, Banner, EndTime, Settling, Blink, Text, Star,
     Name, Menu, Scores, StoryFile, StoryState, ClearEffects, Computer,
@@ -69,19 +69,63 @@ bool ParseLine(std::string_view text, int line, Command& out);
 // Whether dworpsim leaves this command word to the recordings' reader.
 bool IsRecordingOnlyCommand(std::string_view word);
 
-// A whole recording, read and checked before any of it runs.
+// What a script has used of the limits above so far, counted line by line
+// alike in the game's reader and in dworpsim. Each Add throws ReplayError
+// naming the line once a limit is passed.
+class Tally {
+public:
+    // `what` names the text in messages: "recording" or "script".
+    explicit Tally(std::string what = "recording") : what_(std::move(what)) {}
+
+    void Count(const Command& command);
+    // One line that runs `frames` frames and `gravity` gravity passes.
+    void Add(int line, int64_t frames, int64_t gravity, bool effect = false);
+    int64_t Frames() const { return frames_; }
+
+private:
+    [[noreturn]] void Refuse(int line, int64_t limit, const char* things) const;
+
+    std::string what_;
+    int64_t frames_ = 0;
+    int64_t gravity_ = 0;
+    int64_t events_ = 0;
+    int effects_ = 0;
+};
+
+// A whole recording, read and checked before any of it runs. Its commands
+// are kept as the text they came from and read again when they run, so a
+// recording takes little more memory than its file.
 struct Script {
-    std::vector<Command> Commands;
+    std::string Text;
     // "# key: value" lines before the first command.
     std::vector<std::pair<std::string, std::string>> Header;
     // The JSON of the last "# final" line; empty when there is none.
     std::string FinalState;
     int64_t Frames = 0;
+
+    size_t Count() const { return Places.size(); }
+    Op KindAt(size_t i) const { return Kinds[i]; }
+    int LineAt(size_t i) const { return Places[i].Line; }
+    // Command i, read again from its line.
+    Command At(size_t i) const;
+
+    // Where each command's line starts in Text.
+    struct Place {
+        uint32_t Offset;
+        int32_t Line;
+    };
+    std::vector<Place> Places;
+    std::vector<Op> Kinds;
 };
 
-Script ParseScript(std::string_view text);
+Script ParseScript(std::string text);
 // The "# key: value" lines a text starts with.
 std::vector<std::pair<std::string, std::string>> ParseHeader(std::string_view text);
+
+// A piece of a line in single quotes for a message: at most MaxQuotedLength
+// characters of it, ending in "..." when cut, control characters as '?'.
+constexpr size_t MaxQuotedLength = 80;
+std::string Quoted(std::string_view text);
 
 // Shortest decimal that reads back as the same float.
 std::string FormatFloat(float value);

@@ -164,6 +164,11 @@ TPictureArea PictureArea(const GLWindow& window)
     return LetterBox(width, height);
 }
 constexpr double IntroHoldMs = 1500.0;
+// The longest the watcher waits for one frame, in hundredths: a frame the
+// game took minutes over (or a recording claims took ages) passes in a second.
+constexpr float MaxFrameWait = 100.0f;
+
+float Waited(float frameTime) { return std::min(frameTime, MaxFrameWait); }
 constexpr int MaxRulesFramesPerPass = 2000;
 
 int64_t Now() { return Clock::Counter(); }
@@ -238,6 +243,7 @@ void Player::Start(const std::string& path)
     if (active_)
         Stop();
     Script script = ParseScript(ReadLimited(path, MaxFileSize));
+    cache_ = {};
     CheckPlayable(script, environment_);
 
     script_ = std::move(script);
@@ -280,14 +286,15 @@ void Player::Stop()
         game_.CurrentScenarioSet()->Generate(false);
     saved_.reset();
     script_ = {};
+    cache_ = {};
     held_ = {};
 }
 
 Player::ItemKind Player::Peek(const Cursor& at, float& time) const
 {
-    if (at.command >= script_.Commands.size())
+    if (at.command >= script_.Count())
         return ItemKind::End;
-    const Command& c = script_.Commands[at.command];
+    const Command& c = CommandAt(at.command);
     if (c.Kind == Op::Frames) {
         const FrameStep& step = c.Steps[at.step];
         time = step.Time;
@@ -302,9 +309,19 @@ Player::ItemKind Player::Peek(const Cursor& at, float& time) const
     return ItemKind::Line;
 }
 
+const Command& Player::CommandAt(size_t index) const
+{
+    CachedCommand& slot = cache_[index % cache_.size()];
+    if (slot.Index != index) {
+        slot.Command = script_.At(index);
+        slot.Index = index;
+    }
+    return slot.Command;
+}
+
 void Player::Advance(Cursor& at) const
 {
-    const Command& c = script_.Commands[at.command];
+    const Command& c = CommandAt(at.command);
     if (c.Kind == Op::Frames) {
         if (++at.done < c.Steps[at.step].Count)
             return;
@@ -331,7 +348,7 @@ bool Player::NextFrameDue(float after) const
         if (kind == ItemKind::End)
             return false;
         if (kind == ItemKind::Frame)
-            return played_ + after + time <= clock_;
+            return played_ + Waited(after) + Waited(time) <= clock_;
         Advance(at);
     }
     return false;
@@ -367,7 +384,7 @@ bool Player::Idle()
                 break;
             }
             if (kind == ItemKind::Line) {
-                ApplyLine(script_.Commands[cursor_.command]);
+                ApplyLine(CommandAt(cursor_.command));
                 Advance(cursor_);
                 if (atEnd_ || stopWanted_)
                     break;
@@ -378,12 +395,12 @@ bool Player::Idle()
                 Advance(cursor_);
                 continue;
             }
-            if (played_ + time > clock_)
+            if (played_ + Waited(time) > clock_)
                 break;
             const bool last = framesRun_ + 1 >= script_.Frames;
             const bool draw = last || !NextFrameDue(time) || rulesFrames >= MaxRulesFramesPerPass;
             RunFrame(time, draw, last);
-            played_ += time;
+            played_ += Waited(time);
             ++framesRun_;
             Advance(cursor_);
             if (draw)
@@ -400,14 +417,14 @@ bool Player::Idle()
         last_ = Now();
         clock_ = std::max(clock_, played_);
     }
-    if (played_ + frameTime_ * 4 < clock_ - 50.0 * speed_)
-        clock_ = played_; // far behind: go on from here rather than race
-    if (!atEnd_) {
-        // Not yet due: a short rest instead of spinning.
-        float time = 0.0f;
-        if (Peek(cursor_, time) == ItemKind::Frame && played_ + time > clock_)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    float next = 0.0f;
+    const bool frameNext = !atEnd_ && Peek(cursor_, next) == ItemKind::Frame;
+    // Far behind the frame that is due next: go on from here rather than race.
+    if (played_ + (frameNext ? Waited(next) : 0.0f) + frameTime_ * 4 < clock_ - 50.0 * speed_)
+        clock_ = played_;
+    // Not yet due: a short rest instead of spinning.
+    if (frameNext && played_ + Waited(next) > clock_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
@@ -496,10 +513,10 @@ void Player::Fail(const std::string& message)
 {
     // The playback ends at the next pass; the message names the line.
     stopWanted_ = true;
-    if (message.rfind("line ", 0) == 0 || cursor_.command >= script_.Commands.size())
+    if (message.rfind("line ", 0) == 0 || cursor_.command >= script_.Count())
         throw DworpError("The recording " + path_ + " cannot be played on:\n" + message);
     throw DworpError("The recording " + path_ + " cannot be played on:\nline " +
-        std::to_string(script_.Commands[cursor_.command].Line) + ": " + message);
+        std::to_string(script_.LineAt(cursor_.command)) + ": " + message);
 }
 
 Picture Player::DrawStill(bool paused)

@@ -5,6 +5,7 @@
 #include "ReplayFormat.h"
 #include "ReplayState.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +60,9 @@ private:
     };
     enum class ItemKind { Frame, Gravity, Line, End };
 
+    // A command of the script, read from its line; the few around the
+    // cursor are kept read.
+    const Command& CommandAt(size_t index) const;
     ItemKind Peek(const Cursor& at, float& time) const;
     void Advance(Cursor& at) const;
     bool NextFrameDue(float after) const;
@@ -77,6 +81,11 @@ private:
     bool active_ = false;
     std::string path_;
     Script script_;
+    struct CachedCommand {
+        size_t Index = SIZE_MAX;
+        Replay::Command Command;
+    };
+    mutable std::array<CachedCommand, 4> cache_;
     Environment environment_;
     Cursor cursor_;
     int64_t framesRun_ = 0;

@@ -31,6 +31,8 @@ ReplaySession::ReplaySession(TGLForm& form, std::string replayFile)
 {
     if (const char* dir = std::getenv("DWORP_FINAL_PICTURES"))
         pictureDirectory_ = dir;
+    // What a crash or a full disk left of the last games.
+    Replay::FinishUnfinished(GamePaths::ReplayDirectory());
     recorder_ = std::make_unique<Replay::Recorder>(*Game, sink_, [] { return std::time(nullptr); });
     player_ = std::make_unique<Replay::Player>(*Game, form_.Window());
     Game->FObserver = recorder_.get();

@@ -266,11 +266,26 @@ std::string StartLine(bool story, int startLevel, int difficulty, const std::str
     return "newgame " + Str(startLevel) + " " + Str(difficulty) + "\n";
 }
 
+namespace {
+
+// A refusal that names a file or scenario of the line quotes at most the
+// beginning of a long name.
+std::string Mentioning(const std::string& message, const std::string& name)
+{
+    const size_t at = name.size() > MaxQuotedLength ? message.find(name) : std::string::npos;
+    if (at == std::string::npos)
+        return message;
+    return message.substr(0, at) + Quoted(name) + message.substr(at + name.size());
+}
+
+} // namespace
+
 void CheckPlayable(const Script& script, const Environment& environment)
 {
     bool started = false;
-    for (const Command& c : script.Commands) {
-        switch (c.Kind) {
+    for (size_t i = 0; i < script.Count(); ++i) {
+        const Op kind = script.KindAt(i);
+        switch (kind) {
         case Op::NewGame:
         case Op::Story:
             started = true;
@@ -282,11 +297,14 @@ void CheckPlayable(const Script& script, const Environment& environment)
         case Op::Frames:
         case Op::Resume:
             if (!started)
-                throw ReplayError(c.Line, "this happens before the recording starts a game");
+                throw ReplayError(script.LineAt(i), "this happens before the recording starts a game");
             break;
         default:
             break;
         }
+        if (kind != Op::Scenario && kind != Op::StoryFile && kind != Op::Story)
+            continue;
+        const Command c = script.At(i);
         try {
             if (c.Kind == Op::Scenario)
                 environment.ScenarioSet(c.Text);
@@ -295,11 +313,11 @@ void CheckPlayable(const Script& script, const Environment& environment)
         } catch (const ReplayError&) {
             throw;
         } catch (const DworpError& error) {
-            throw ReplayError(c.Line, error.what());
+            throw ReplayError(c.Line, Mentioning(error.what(), c.Text));
         }
     }
     if (!started)
-        throw ReplayError(script.Commands.empty() ? 1 : script.Commands.back().Line, "the recording starts no game");
+        throw ReplayError(script.Count() == 0 ? 1 : script.LineAt(script.Count() - 1), "the recording starts no game");
 }
 
 void ApplyState(TDworpatron& game, const Command& c, Environment& env)
@@ -319,7 +337,7 @@ void ApplyState(TDworpatron& game, const Command& c, Environment& env)
         try {
             game.FScenarioIndex = env.ScenarioSet(c.Text);
         } catch (const DworpError& error) {
-            throw ReplayError(c.Line, error.what());
+            throw ReplayError(c.Line, Mentioning(error.what(), c.Text));
         }
         break;
     case Op::Next:
@@ -381,7 +399,7 @@ void ApplyState(TDworpatron& game, const Command& c, Environment& env)
         try {
             game.LoadStoryMode(env.StoryFile(c.Text));
         } catch (const DworpError& error) {
-            throw ReplayError(c.Line, error.what());
+            throw ReplayError(c.Line, Mentioning(error.what(), c.Text));
         }
         break;
     case Op::StoryState:

@@ -86,4 +86,29 @@ TEST_F(PlayerFiles, UnwritableDirectoriesAreNamedAndTheGameReadsTheDefaults)
     EXPECT_EQ(GamePaths::HighScoreFile(), (root / "data" / "hiscore.dat").string());
 }
 
+// A dotfile manager's link to a list (or settings) it no longer has: named
+// as what it is, left pointing where it points, and the game plays on
+// with the default lists kept in memory.
+TEST_F(PlayerFiles, ALinkToNothingIsNamedAndLeftAsItIs)
+{
+    fs::create_directories(root / "share" / "dworpatron");
+    fs::create_directories(root / "cfg" / "dworpatron");
+    const fs::path scores = root / "share" / "dworpatron" / "hiscore.dat";
+    const fs::path settings = root / "cfg" / "dworpatron" / "dworp.ini";
+    fs::create_symlink(root / "dotfiles" / "hiscore.dat", scores);
+    fs::create_symlink(root / "dotfiles" / "dworp.ini", settings);
+    Configure();
+    const std::vector<GamePaths::Problem> problems = GamePaths::PrepareUserFiles();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].Text(), settings.string() + " is a symbolic link to " + (root / "dotfiles" / "dworp.ini").string() +
+                                      ", which does not exist: settings changed in the game are not saved.");
+    EXPECT_EQ(problems[1].Text(), scores.string() + " is a symbolic link to " + (root / "dotfiles" / "hiscore.dat").string() +
+                                      ", which does not exist: high scores are kept in memory for this run only.");
+    EXPECT_FALSE(GamePaths::ScoresWritable());
+    EXPECT_EQ(GamePaths::HighScoreFile(), (root / "data" / "hiscore.dat").string());
+    EXPECT_EQ(GamePaths::StoryScoreFile(), (root / "data" / "storyscore.dat").string());
+    EXPECT_TRUE(fs::is_symlink(scores));
+    EXPECT_FALSE(fs::exists(root / "dotfiles"));
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 // only story files a recording can make the game read.
 #include "Error.h"
 #include "ReplayFiles.h"
+#include "ReplayFormat.h"
+#include "Sim.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -117,6 +120,76 @@ TEST_F(ReplayFolder, ListShowsTheHeadersNewestFirst)
     EXPECT_EQ(list[0].Score, "1 2");
     EXPECT_EQ(list[1].Player, "Ann");
     EXPECT_EQ(list[1].Score, "300");
+}
+
+// What a game that crashed, or whose disk filled up, leaves: its header, the
+// lines it sent so far, and the line it was in the middle of.
+const std::string UnfinishedHead = "# Dworpatron recording\n# version: 1.0\n# date: 2024-01-01 10:00:00\n# mode: single\n"
+                                   "# end: unfinished (the game did not close this recording)\n";
+const std::string UnfinishedBody = "seed 5\nnext 0 1 2\nnewgame 0 0\nframes 1.6*30 g 2.5\nkey 37\nframes 1.6*10\n";
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(UnfinishedRecording, EndsWithItsWholeLinesAndPlays)
+{
+    const std::string finished = Replay::FinishedText(UnfinishedHead + UnfinishedBody + "frames 1.6*4 1.");
+    EXPECT_EQ(finished, "# Dworpatron recording\n# version: 1.0\n# date: 2024-01-01 10:00:00\n# mode: single\n"
+                        "# end: cut off\n# frames: 41 (0.7 s)\n" + UnfinishedBody + "print\n");
+    const Replay::Script script = Replay::ParseScript(finished);
+    EXPECT_EQ(script.Frames, 41);
+    EXPECT_EQ(Replay::HeaderValue(script, "end"), "cut off");
+    Sim::Runner runner;
+    std::istringstream in(finished);
+    std::ostringstream out;
+    runner.Run(in, out);
+    EXPECT_EQ(out.str().rfind("{\"players\":", 0), 0u) << out.str();
+    // Lines a full disk garbled end it where they begin.
+    EXPECT_EQ(Replay::FinishedText(UnfinishedHead + UnfinishedBody + "fr\x01mes\nkey 37\n"), finished);
+    EXPECT_EQ(Replay::FinishedText(UnfinishedHead + UnfinishedBody + std::string("key 3\0\nkey 37\n", 13)), finished);
+    // Without a frame played after its start there is no game to keep.
+    EXPECT_EQ(Replay::FinishedText(UnfinishedHead), "");
+    EXPECT_EQ(Replay::FinishedText(UnfinishedHead + "seed 5\nnewgame 0 0\n"), "");
+    EXPECT_EQ(Replay::FinishedText(UnfinishedHead + "seed 5\nframes 1.6\n"), "");
+}
+
+TEST_F(ReplayFolder, UnfinishedRecordingsAreFinishedOrRemovedAtTheNextStart)
+{
+    const std::string crashed = "20240101-100000-single";
+    const std::string empty = "20240101-100100-single";
+    const std::string written = "20240101-100300-single"; // stopped between writing and tidying up
+    const std::string recording = "20240101-100400-story"; // another copy records it now
+    Touch(crashed + ".sim.part", UnfinishedHead + UnfinishedBody + "key 3");
+    Touch(empty + ".sim.part", UnfinishedHead);
+    Touch(written + ".sim.part", UnfinishedHead + UnfinishedBody);
+    Touch(written + ".sim", "# Dworpatron recording\nthe whole game\n");
+    Touch(empty + ".sim.tmp", "half of a recording's text");
+    Touch(recording + ".sim.tmp", "being written");
+    Touch("notes.sim.part", "not one of ours");
+    {
+        Replay::FileSink other(dir.string());
+        std::tm when{};
+        when.tm_year = 124;
+        when.tm_mday = 1;
+        when.tm_hour = 10;
+        when.tm_min = 4;
+        other.Begin({std::mktime(&when), Replay::Mode::Story}, UnfinishedHead);
+        other.Append(UnfinishedBody);
+        ASSERT_TRUE(fs::exists(dir / (recording + ".sim.part")));
+
+        Replay::FinishUnfinished(dir.string());
+        EXPECT_EQ(Names(), (std::vector<std::string>{crashed + ".sim", written + ".sim", recording + ".sim.part",
+                               recording + ".sim.tmp", "notes.sim.part"}));
+        EXPECT_EQ(ReadAll(dir / (crashed + ".sim")), Replay::FinishedText(UnfinishedHead + UnfinishedBody));
+        EXPECT_EQ(ReadAll(dir / (written + ".sim")), "# Dworpatron recording\nthe whole game\n");
+    }
+    // The other copy ended without finishing its recording, as in a crash:
+    // what it left is finished at the next start too.
+    Replay::FinishUnfinished(dir.string());
+    EXPECT_EQ(Names(), (std::vector<std::string>{crashed + ".sim", written + ".sim", recording + ".sim", "notes.sim.part"}));
 }
 
 struct StoryPath {

@@ -87,7 +87,8 @@ const Damaged DamagedRecordings[] = {
     {"StoryFileClimbingOut", "seed 1\nstoryfile data/../../story.txt\nnewgame 0 0\n", 2, "data directory", 0},
     {"TenMillionFramesInOneRun", Start + "frames 1.6667*10000000\n", 6, "1000000 times", 2},
     {"TenMillionFramesInRuns", Start + "frames" + Repeat(" 1.6667*1000000", 10) + "\n", 6, "more than 2000000 frames", 2},
-    {"TenMillionFramesTheOldWay", Start + "frame 10000000\n", 6, "more than 2000000 frames", 0},
+    {"TenMillionFramesTheOldWay", Start + "frame 10000000\n", 6, "more than 2000000 frames", 2},
+    {"HundredMillionGravityPassesTheOldWay", Start + "gravity 100000000\n", 6, "more than 4000000 events", 2},
     {"NegativeFrameTime", Start + "frames 1.6 -1\n", 6, "below 0", 2},
     {"FrameTimeNotANumber", Start + "frames 1.6 nan\n", 6, "not a number", 2},
     {"LineTooLong", Start + "frames" + Repeat(" 1.6", 20000) + "\n", 6, "longer than", 2},
@@ -102,6 +103,42 @@ const Damaged DamagedRecordings[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Replay, DamagedRecording, testing::ValuesIn(DamagedRecordings),
     [](const testing::TestParamInfo<Damaged>& info) { return info.param.name; });
+
+// A refusal quotes at most 80 characters of the line it refuses, whatever
+// the line holds; the game shows the message in a window.
+TEST(Refusal, QuotesAtMostEightyCharactersOfTheLine)
+{
+    const std::string longWord(5000, '7');
+    const std::string lines[] = {
+        "key " + longWord,
+        "frames 1.6 " + longWord + "x",
+        "frames 1.6*" + longWord,
+        std::string(5000, 'z') + " 1",
+        "banner 0.5 " + std::string(5000, 'b'),
+        "key 37 " + std::string(3000, '\x01'),
+        "scenario " + std::string(3000, 'n') + ".ini",
+        "storyfile data/" + std::string(3000, 's') + ".txt",
+    };
+    for (const std::string& line : lines) {
+        std::string message;
+        try {
+            ReadAsTheGame("seed 1\n" + line + "\nnewgame 0 0\n");
+        } catch (const Replay::ReplayError& error) {
+            message = error.what();
+        }
+        ASSERT_FALSE(message.empty()) << line.substr(0, 40);
+        EXPECT_LT(message.size(), 200u) << message.substr(0, 200);
+        // Every quote: its opening mark, at most 80 characters, its closing mark.
+        for (size_t open = message.find('\''); open != std::string::npos;) {
+            const size_t close = message.find('\'', open + 1);
+            ASSERT_NE(close, std::string::npos) << message;
+            EXPECT_LE(close - open - 1, Replay::MaxQuotedLength) << message;
+            open = message.find('\'', close + 1);
+        }
+        for (const char c : message)
+            EXPECT_GE(static_cast<unsigned char>(c), 32) << message;
+    }
+}
 
 // Frame times are read back as the very floats that were written, in runs
 // and with the gravity passes between them in place.

@@ -425,6 +425,40 @@ TEST_F(MainFormTest, CancelAndClosingLeaveTheFileByteForByte)
     }
 }
 
+// The game saves keys of its own while the dialog is open (the "Player 2"
+// choice, the address last joined). OK writes the keys the dialog changed
+// over the file as it is then, and a dworp.ini that is a link stays one.
+TEST_F(MainFormTest, OkKeepsWhatTheGameSavedMeanwhileAndWritesThroughALink)
+{
+    const std::filesystem::path kept = Path() + ".dotfiles";
+    std::ofstream(kept, std::ios::binary) << "[display]\r\nwidth=640\r\nheight=480\r\nbpp=32\r\nfreq=60\r\n"
+                                               "[player2]\r\nopponent=person\r\n[game]\r\nlanguage=English\r\n";
+    std::filesystem::create_symlink(kept, Path());
+    for (const bool dialogChoosesOpponent : {false, true}) {
+        TMainForm& form = Open({{640, 480, 32, 60}});
+        IniFile::Update(Path(), [](IniFile& ini) {
+            ini.WriteString("player2", "opponent", "hard");
+            ini.WriteString("online", "address", "192.0.2.7");
+        });
+        form.Language->setCurrentIndex(form.Language->findText("Deutsch"));
+        if (dialogChoosesOpponent)
+            form.ComboOpponent->setCurrentIndex(1);
+        form.Button1->click();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_TRUE(std::filesystem::is_symlink(Path()));
+        const IniFile saved = IniFile::Load(kept.string());
+        EXPECT_EQ(saved.ReadString("game", "language", ""), "Deutsch");
+        EXPECT_EQ(saved.ReadString("online", "address", ""), "192.0.2.7");
+        EXPECT_EQ(saved.ReadString("player2", "opponent", ""), dialogChoosesOpponent ? "easy" : "hard");
+        EXPECT_EQ(saved.ReadInteger("display", "width", 0), 640);
+        // Back as it was for the next round.
+        IniFile::Update(Path(), [](IniFile& ini) {
+            ini.WriteString("player2", "opponent", "person");
+            ini.WriteString("game", "language", "English");
+        });
+    }
+}
+
 TEST_F(MainFormTest, AMissingDirectoryIsMadeButAFileThatCannotBeWrittenKeepsTheWindowOpen)
 {
     {

@@ -467,6 +467,45 @@ const BadLine BadLines[] = {
 INSTANTIATE_TEST_SUITE_P(Script, SimBadLine, testing::ValuesIn(BadLines),
     [](const testing::TestParamInfo<BadLine>& info) { return info.param.name; });
 
+// dworpsim keeps to the limits the game holds recordings to: a story file is
+// a regular file of a story's size, and every frame and gravity pass counts,
+// however the script asks for it. Each is refused before it runs.
+const BadLine LimitLines[] = {
+    {"StoryFileThatNeverEnds", "seed 1\nstoryfile /dev/zero\n", 2, 1},
+    {"StoryThatNeverEnds", "story /dev/zero\n", 1, 1},
+    {"StoryFileThatIsAFolder", "story /tmp\n", 1, 1},
+    {"HundredMillionFrames", "newgame 0 0\nframe 100000000\n", 2, 2},
+    {"HundredMillionGravityPasses", "newgame 0 0\ngravity 100000000\n", 2, 2},
+    {"GravityCountsAddUp", "gravity 3000000\ngravity 1500000\n", 2, 2},
+    {"RunOfMoreFramesThanAllowed", "newgame 0 0\nframetime 1.6\nrun 100000000\n", 3, 2},
+    {"RunAtATinyFrameTime", "newgame 0 0\nframetime 1e-30\nrun 1000\n", 3, 2},
+    {"WaitAtATinyFrameTime", "frametime 1e-30\nnet wait 1000\n", 2, 2},
+    {"LineLongerThanARecordingsLine", "newgame 0 0\nprint" + std::string(70000, ' ') + "\n", 2, 2},
+    {"MoreEffectsThanARecordingHolds", [] {
+         std::string script;
+         for (int i = 0; i < 4097; ++i)
+             script += "star 0 0 0 0 0 0 0 1 1 1 0 1\n";
+         return script;
+     }(), 4097, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Limits, SimBadLine, testing::ValuesIn(LimitLines),
+    [](const testing::TestParamInfo<BadLine>& info) { return info.param.name; });
+
+TEST(SimLimits, AStoryFileLargerThanAStoryIsNotRead)
+{
+    const std::string path = testing::TempDir() + "dworp_sim_big_story.txt";
+    std::ofstream(path) << "1\n";
+    std::filesystem::resize_file(path, uintmax_t{1} << 30);
+    try {
+        RunScript("story " + path + "\n");
+        FAIL() << "a gigabyte story ran";
+    } catch (const Sim::ScriptError& error) {
+        EXPECT_EQ(error.ExitCode, 1);
+        EXPECT_NE(std::string(error.what()).find("is larger than 1048576 bytes"), std::string::npos) << error.what();
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(SimReplay, SameScriptSameState)
 {
     const std::string script = "seed 42\nnewgame 1 1\nrun 3000\nkey 37\nkey 38\nrun 3000\nprint\n";

@@ -25,6 +25,17 @@ printf 'frame many\n' | "$sim" - >/dev/null 2>&1
 
 "$sim" "$dir/missing.sim" >/dev/null 2>&1
 [ $? -ne 0 ] || fail "a missing script file succeeded"
+
+# What never ends is refused, not read: a script on standard input larger
+# than a recording may be, a story file that is a device.
+err="$(timeout 60 "$sim" - </dev/zero 2>&1 >/dev/null)"
+rc=$?
+[ $rc -eq 2 ] || fail "an endless script on standard input gave exit code $rc"
+echo "$err" | grep -q 'larger than 67108864 bytes' || fail "an endless script is not named as too large: $err"
+err="$(printf 'seed 1\nstoryfile /dev/zero\n' | timeout 60 "$sim" - 2>&1 >/dev/null)"
+rc=$?
+[ $rc -eq 1 ] || fail "storyfile /dev/zero gave exit code $rc"
+echo "$err" | grep -qx 'dworpsim: line 2: TDworpatron->LoadStoryMode->/dev/zero is not a file' || fail "storyfile /dev/zero: $err"
 # --check: the last print against the recording's "# final" line.
 printf 'seed 9\nnewgame 0 0\nframes 1.6667*40 g 2\nkey 37\nprint\n' > "$dir/rec.sim"
 final="$("$sim" "$dir/rec.sim" | tail -n 1 | sed 's/,"sounds":\[[^]]*\]//')"

@@ -93,4 +93,42 @@ TEST_F(ScenarioSettingsTest, MissingFileNamesItself)
     }
 }
 
+// An add-on's ini cannot send the game out of its data directory: a
+// directory or reflection map that climbs out, or is absolute, is refused
+// naming the file; names that only look alike are not.
+TEST_F(ScenarioSettingsTest, NamesThatClimbOutOfTheDataAreRefused)
+{
+    const struct {
+        const char* key;
+        const char* value;
+        bool refused;
+    } cases[] = {
+        {"directory", "../../../etc", true},
+        {"directory", "..\\..\\home", true},
+        {"directory", "plain/../../other", true},
+        {"directory", "..", true},
+        {"directory", "/etc", true},
+        {"directory", "\\etc", true},
+        {"dworpmap", "../../../../tmp/map", true},
+        {"directory", "plain", false},
+        {"directory", "sub/dir", false},
+        {"directory", "a..b", false},
+        {"directory", "..hidden", false},
+        {"dworpmap", "refmap_1", false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write("climb.ini", std::string("[scenario]\n") + c.key + "=" + c.value + "\n");
+        TDworpScenarioSet set;
+        try {
+            set.ReadSettings(path);
+            EXPECT_FALSE(c.refused) << c.key << "=" << c.value << " was taken";
+        } catch (const DworpError& error) {
+            EXPECT_TRUE(c.refused) << error.what();
+            const std::string what = error.what();
+            EXPECT_EQ(what.rfind("TDworpScenarioSet->LoadFromFile->" + path + ": the ", 0), 0u) << what;
+            EXPECT_NE(what.find(std::string(" ") + c.value + " is not inside data\\"), std::string::npos) << what;
+        }
+    }
+}
+
 } // namespace

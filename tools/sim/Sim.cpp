@@ -17,6 +17,7 @@
 #include "opponent/Opponent.h"
 #include "opponent/Opponents.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -63,13 +64,14 @@ public:
 
     size_t Count() const { return words_.size(); }
     const std::string& operator[](size_t i) const { return words_[i]; }
+    const std::vector<std::string>& All() const { return words_; }
 
     [[noreturn]] void Fail(const std::string& message) const { throw ScriptError(line_, message, Malformed); }
 
     void ExpectCount(size_t least, size_t most) const
     {
         if (words_.size() < least || words_.size() > most)
-            Fail("wrong number of arguments for '" + words_[0] + "'");
+            Fail("wrong number of arguments for " + Replay::Quoted(words_[0]));
     }
 
     long long Integer(size_t i, long long low, long long high) const
@@ -78,7 +80,7 @@ public:
         const std::string& w = words_[i];
         const auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), value);
         if (error != std::errc() || end != w.data() + w.size() || value < low || value > high)
-            Fail("'" + w + "' is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+            Fail(Replay::Quoted(w) + " is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
         return value;
     }
 
@@ -93,7 +95,7 @@ public:
         const std::string& w = words_[i];
         const auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), value);
         if (error != std::errc() || end != w.data() + w.size() || !std::isfinite(value))
-            Fail("'" + w + "' is not a number");
+            Fail(Replay::Quoted(w) + " is not a number");
         return value;
     }
 
@@ -178,25 +180,61 @@ void Runner::StartStory(const std::string& file)
     g.StartStoryRun();
 }
 
+void Runner::Count(int lineNumber, double frames, double gravity, bool effect)
+{
+    // Far beyond any limit stays far beyond it, without overflowing.
+    const auto clamp = [](double n) { return static_cast<int64_t>(std::min(n, static_cast<double>(Replay::MaxFrames + Replay::MaxEvents))); };
+    try {
+        tally_.Add(lineNumber, clamp(frames), clamp(gravity), effect);
+    } catch (const Replay::ReplayError& error) {
+        throw ScriptError(lineNumber, error.Detail, Malformed);
+    }
+}
+
+void Runner::CountLine(const std::string& command, const std::vector<std::string>& words, int lineNumber)
+{
+    const auto number = [&words](size_t i, double fallback) {
+        double value = fallback;
+        if (i < words.size())
+            std::from_chars(words[i].data(), words[i].data() + words[i].size(), value);
+        return std::isfinite(value) && value > 0.0 ? value : 0.0;
+    };
+    double frames = 0.0;
+    double gravity = 0.0;
+    if (command == "frame") {
+        frames = number(1, 1.0);
+    } else if (command == "gravity") {
+        gravity = number(1, 1.0);
+    } else if (command == "run" || (command == "net" && words.size() > 1 && words[1] == "wait")) {
+        // The frames of that many milliseconds at the frame time set.
+        const double ms = number(command == "run" ? 1 : 2, 0.0);
+        frames = frameTime_ > 0.0f ? std::ceil(ms / (frameTime_ * 10.0)) : 0.0;
+        gravity = std::ceil(ms / GravityIntervalMs);
+    }
+    Count(lineNumber, frames, gravity);
+}
+
 void Runner::ExecuteRecordingLine(const std::string& line, int lineNumber)
 {
     Replay::Command c;
     try {
         if (!Replay::ParseLine(line, lineNumber, c))
             return;
+        tally_.Count(c);
     } catch (const Replay::ReplayError& error) {
         throw ScriptError(lineNumber, error.Detail, Malformed);
     }
     if (c.Kind != Replay::Op::Frames) {
-        Replay::ApplyState(*game_, c, environment_);
+        try {
+            Replay::ApplyState(*game_, c, environment_);
+        } catch (const Replay::ReplayError& error) {
+            throw ScriptError(lineNumber, error.Detail, Refused);
+        }
         if (c.Kind == Replay::Op::StoryFile)
             for (const TStoryLevel& level : game_->FStory.Levels)
                 AddScenarioSet(level.Scenario);
         return;
     }
-    recordedFrames_ += c.FrameCount();
-    if (recordedFrames_ > Replay::MaxFrames)
-        throw ScriptError(lineNumber, "the script holds more than " + std::to_string(Replay::MaxFrames) + " frames", Malformed);
     for (const Replay::FrameStep& step : c.Steps)
         for (uint32_t n = 0; n < step.Count; ++n) {
             if (step.Gravity) {
@@ -233,12 +271,16 @@ void Runner::Frames(long count)
 
 void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& out)
 {
+    if (rawLine.size() > Replay::MaxLineLength)
+        throw ScriptError(lineNumber, "the line is longer than " + std::to_string(Replay::MaxLineLength) + " characters", Malformed);
     const std::string line = rawLine.substr(0, rawLine.find('#'));
     const Words w(line, lineNumber);
     if (w.Count() == 0)
         return;
     const std::string& command = w[0];
     TDworpatron& g = *game_;
+    if (!Replay::IsRecordingOnlyCommand(command))
+        CountLine(command, w.All(), lineNumber);
     try {
         if (Replay::IsRecordingOnlyCommand(command)) {
             ExecuteRecordingLine(line, lineNumber);
@@ -343,7 +385,7 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
             else if (const auto strength = StrengthNamed(w[2]))
                 Opponents::Seat(g, p, *strength, seed);
             else
-                w.Fail("'" + w[2] + "' is not a strength (easy, normal, hard or off)");
+                w.Fail(Replay::Quoted(w[2]) + " is not a strength (easy, normal, hard or off)");
         } else if (command == "key") {
             // key VK [repeat] [computer P]: a held key's repeat, a computer player's press.
             w.ExpectCount(2, 5);
@@ -366,7 +408,7 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
             w.ExpectCount(1, 1);
             out << StateJson() << '\n';
         } else {
-            w.Fail("unknown command '" + command + "'");
+            w.Fail("unknown command " + Replay::Quoted(command));
         }
     } catch (const ScriptError&) {
         throw;
@@ -440,7 +482,7 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
         std::string host;
         uint16_t port = 0;
         if (!NetAddress::ParseHostAndPort(w[2], NetProtocol::DefaultPort, host, port))
-            w.Fail("'" + w[2] + "' is not HOST[:PORT]");
+            w.Fail(Replay::Quoted(w[2]) + " is not HOST[:PORT]");
         Menu->StartOnlineJoin(w[2]);
         WaitForMatch(lineNumber);
     } else if (what == "wait") {
@@ -456,7 +498,7 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
             },
             true);
     } else {
-        w.Fail("unknown net command '" + what + "'");
+        w.Fail("unknown net command " + Replay::Quoted(what));
     }
 }
 

@@ -59,8 +59,13 @@ private:
     void WaitForMatch(int lineNumber);
     std::string NetJson() const;
 
+    // Counts a line of dworpsim's own against the recordings' limits.
+    void CountLine(const std::string& command, const std::vector<std::string>& words, int lineNumber);
+    void Count(int lineNumber, double frames, double gravity, bool effect = false);
+
     Replay::Environment environment_;
-    int64_t recordedFrames_ = 0; // frames of frames lines, at most Replay::MaxFrames
+    // Frames, gravity passes, lines and effects: no script runs more than a recording may.
+    Replay::Tally tally_{"script"};
 
     std::unique_ptr<TDworpatron> game_;
     std::unique_ptr<TOnlineMatch> online_;

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -54,6 +55,20 @@ int Check(const std::string& text)
     return 0;
 }
 
+// Standard input up to `limit` bytes; a script that goes on is refused as a
+// file of that size would be.
+std::string ReadStandardInput(size_t limit)
+{
+    std::string text;
+    char chunk[64 * 1024];
+    while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) {
+        text.append(chunk, static_cast<size_t>(std::cin.gcount()));
+        if (text.size() > limit)
+            throw std::runtime_error("standard input is larger than " + std::to_string(limit) + " bytes");
+    }
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,7 +82,7 @@ int main(int argc, char** argv)
     std::string text;
     try {
         if (path == "-")
-            text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+            text = ReadStandardInput(Replay::MaxFileSize);
         else
             text = Replay::ReadLimited(path, Replay::MaxFileSize);
     } catch (const std::exception& error) {
