@@ -149,9 +149,19 @@ void LoadList(THighScoreList& list, const std::string& fileName, bool reset)
         list.LoadFromFile(fileName);
     } catch (const DworpError& error) {
         if (!reset)
-            throw;
+            throw DworpError(std::string(error.what()) +
+                "\nTo start both high score lists afresh, start the game once with -resetscore (dworpatron -resetscore).");
         LogMessage(std::string(error.what()) + " (-resetscore: the list starts from its defaults)");
     }
+}
+
+// A language the data has: its package "data\<name>.dat" or its folder
+// "data\language\<name>". Only a plain name, as the paths take it.
+bool LanguageInstalled(const std::string& language)
+{
+    const bool plain = !language.empty() && language.find_first_of("/\\.") == std::string::npos;
+    return plain &&
+        (Fs::FileExists(Data("data\\" + language + ".dat")) || Fs::DirectoryExists(Data("data\\language\\" + language)));
 }
 
 // The red line of a start that cannot go on.
@@ -256,6 +266,8 @@ TDworpatron::~TDworpatron()
         return;
     Log->LogMessage("Closing game");
     FLoadTimer.reset();
+    if (FReady)
+        KeepEntryAtClose();
     ReleaseResources();
     ReleaseRenderingContext();
     if (FullScreen) {
@@ -264,6 +276,22 @@ TDworpatron::~TDworpatron()
     }
     Log->LogStyled("Dworpatron closed", clBlack, true, true);
     CloseLog();
+}
+
+int TDworpatron::CloseWithoutDisplay()
+{
+    Log->LogMessage("The desktop session ended (lost the connection to the display): the game closes");
+    if (FReady) {
+        KeepEntryAtClose();
+        SavePlayer2Choice();
+        for (const auto& [list, file] : {std::pair{resources.highScores.get(), HighScoreFile()},
+                 std::pair{resources.storyScores.get(), StoryScoreFile()}})
+            if (list && !WriteList(*list, file))
+                ScoreSaveFailed = true;
+    }
+    Log->LogStyled("Dworpatron closed", clBlack, true, true);
+    CloseLog();
+    return ScoreSaveFailed ? 1 : 0;
 }
 
 void TDworpatron::ReadSettings()
@@ -277,6 +305,10 @@ void TDworpatron::ReadSettings()
     CheckDisplaySize(settings, maxWidth, maxHeight);
     if (LaunchOptions.windowed || LaunchOptions.fullscreen)
         settings.FullScreen = LaunchOptions.fullscreen;
+    if (!LanguageInstalled(settings.Language)) {
+        Log->LogMessage("The language " + settings.Language + " of dworp.ini is not installed: English is used");
+        settings.Language = "English";
+    }
     ApplySettings(settings);
     if (FullScreen && settings.DesktopFullScreen) {
         // The window keeps its size for when full screen is left.
@@ -353,7 +385,7 @@ void TDworpatron::ApplySettings(const GameSettings& settings)
 void TDworpatron::SavePlayer2Choice()
 {
     const auto choices = Player2Choices();
-    if (!Menu || Menu->FPlayer2 == FPlayer2Setting || Menu->FPlayer2 < 0 ||
+    if (!Menu || !Menu->FPlayer2Chosen || Menu->FPlayer2 == FPlayer2Setting || Menu->FPlayer2 < 0 ||
         Menu->FPlayer2 >= static_cast<int>(choices.size()))
         return;
     const std::string value = choices[static_cast<size_t>(Menu->FPlayer2)].IniValue;

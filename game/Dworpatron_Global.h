@@ -119,6 +119,14 @@ public:
     // arrive here too; they act on its own side only.
     void KeyDown(uint16_t key, bool repeated = false, KeySource source = KeySource::Keyboard());
     void KeyPress(uint8_t ch);
+    // The display is gone (logging out): saves what closing the window
+    // would, touching no window and no GL, and closes the log. Answers the
+    // program's exit code.
+    int CloseWithoutDisplay();
+    // The window closes while a name is asked for (a game's end or the story
+    // end page): the entry goes in all the same, under the name typed so far
+    // or the lists' default name.
+    void KeepEntryAtClose();
 
     // The desktop around the game (DesktopEvents.cpp). The window lost the
     // keyboard focus: a running game pauses when the settings ask for it.
@@ -157,6 +165,8 @@ public:
     // dworp.ini as read at start-up, for what is applied after it (volumes,
     // pause on focus loss, swap synchronisation).
     GameSettings FSettings;
+    // Pairs that have landed in either well since the program started.
+    uint64_t FPairsLanded = 0;
     // Hundredths of a second of game time since the game ended (topped out,
     // story time up) or the story-end page opened.
     float FEndTime = 0.0f;
@@ -242,7 +252,8 @@ public:
     // Decides how the level intro waits; unset, a headless game takes Enter at once.
     IntroKeyPoller FIntroKeyPoller;
     // The menu's story item: a run from the first level. The menu stays
-    // open only on the story-end page of a story without levels.
+    // open on the story-end page of a story without levels, and on the main
+    // page when the first intro is left with Escape: no run waits there then.
     void StartStoryRun();
 
     // Told of every start, key, character, gravity pass, intro answer and
@@ -340,6 +351,8 @@ private:
     void CloseComboWindow(int p, bool storyTexts, float textX, float textY, float starX);
     void EmptyPlaygrounds();
     void WaitForIntroKey();
+    // The answer the last story intro was given.
+    IntroKey FIntroAnswer = IntroKey::None;
     void RouteKeyDown(uint16_t key, bool repeated, KeySource source);
     void TellFrameAdvanced();
     bool FallStep(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayGround& playground);

@@ -17,19 +17,23 @@
 
 #include <string>
 
+std::string FrameRateCaption(int32_t frames) { return std::string(WindowTitle) + " - " + std::to_string(frames) + "fps"; }
+
 TGLForm::TGLForm()
     // The outer size of 808 × 634 holds a client area of 800 × 600 with common borders.
-    : FWindow(std::make_unique<GLWindow>("GLForm", 800, 600))
+    : FWindow(std::make_unique<GLWindow>(WindowTitle, 800, 600))
     , FPSTimer(std::make_unique<Timer>(1000, true, [this] { FPSTimerTimer(); }))
 {
     MessageBox::SetParentWindow(FWindow->Handle());
     Application::SetMainWindow(FWindow.get());
+    Application::SetLogHandler([](const std::string& text) { LogMessage(text); });
     FormCreate();
 }
 
 TGLForm::~TGLForm()
 {
     FormDestroy();
+    Application::SetLogHandler({});
     Application::SetMainWindow(nullptr);
     MessageBox::SetParentWindow(nullptr);
 }
@@ -149,6 +153,6 @@ void TGLForm::FPSTimerTimer()
 {
     if (!Game || !Game->FReady)
         return;
-    FWindow->SetCaption(std::to_string(FrameCount) + "fps");
+    FWindow->SetCaption(FrameRateCaption(FrameCount));
     FrameCount = 0;
 }

@@ -6,9 +6,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class GLWindow;
 class Timer;
+
+// The window's title: the task bar and Alt+Tab show it. Once the game is
+// ready, the frame rate of the last second follows it ("Dworpatron - 60fps").
+constexpr const char* WindowTitle = "Dworpatron";
+std::string FrameRateCaption(int32_t frames);
 
 // The main window: owns the OpenGL window, the frame-rate timer and the
 // game object, and hands the idle passes to the game's frames.

@@ -16,7 +16,6 @@ THighScoreList* StoryScores = nullptr;
 namespace {
 
 constexpr int ListLength = 20;
-const char* const DefaultName = "Herr von Dworpel";
 
 // String tags of the list files.
 constexpr uint8_t TagShort = 0x06;  // 1-byte length, 8-bit text
@@ -162,7 +161,7 @@ void THighScoreList::InsertScore(int32_t Score, const std::string& Name)
 
 void THighScoreList::SetDefaults()
 {
-    EntryNames.assign(ListLength, DefaultName);
+    EntryNames.assign(ListLength, DefaultEntryName);
     EntryScores.resize(ListLength);
     for (int i = 0; i < ListLength; ++i) {
         if (Order == 0)

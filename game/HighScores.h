@@ -62,6 +62,9 @@ private:
     void WriteFile(const std::string& FileName) const;
 };
 
+// The name of the default entries, and of an entry whose name was never typed.
+constexpr const char* DefaultEntryName = "Herr von Dworpel";
+
 // A name as the lists keep it: without leading and trailing blanks.
 std::string TrimName(const std::string& name);
 

@@ -5,6 +5,8 @@
 #include "HighScores.h"
 #include "Menu.h"
 #include "NameCharacters.h"
+#include "RuleMath.h"
+#include "htmlLogger.h"
 #include "VirtualKeys.h"
 
 void TDworpatron::KeyDown(uint16_t key, bool repeated, KeySource source)
@@ -102,4 +104,21 @@ void TDworpatron::KeyPress(uint8_t ch)
     }
     if (FObserver)
         FObserver->Handled();
+}
+
+void TDworpatron::KeepEntryAtClose()
+{
+    const std::string typed = TrimName(NameText);
+    const std::string name = typed.empty() ? DefaultEntryName : typed;
+    if (EnteringName && !Menu->FVisible) {
+        HighScores->InsertScore(FScore[0], name);
+    } else if (Menu->FVisible && Menu->FScreen == 3 && Menu->FStoryFinished && Menu->FStoryEntryQualifies) {
+        StoryScores->InsertScore(static_cast<int32_t>(RuleMath::Round(FStory.Score)), name);
+    } else {
+        return;
+    }
+    EnteringName = false;
+    Menu->FStoryEntryQualifies = false;
+    if (Log)
+        Log->LogMessage("The window closed at the name entry: the entry is kept under the name " + name);
 }

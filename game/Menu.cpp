@@ -81,6 +81,7 @@ void TDworpMenu::Show(int32_t screen, bool escapedFromPlay)
 {
     FVisible = true;
     FScreen = screen;
+    FAbandonAsked = Abandoning::Nothing;
     if (screen == 2)
         OpenHighScores();
     // Escape then Enter goes back to the game; a finished game's cursor
@@ -104,6 +105,10 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
         HandleOnlineKey(key, repeated);
         return;
     }
+    if (FAbandonAsked != Abandoning::Nothing) {
+        HandleAbandonKey(key, repeated);
+        return;
+    }
     if (FScreen == 0) {
         switch (key) {
         case Vk::Return:
@@ -116,7 +121,8 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 FScreen = 1;
                 break;
             case 2:
-                Game->StartStoryRun();
+                if (!AskBeforeAbandoning(Abandoning::StoryMode))
+                    DoChoice(Abandoning::StoryMode);
                 break;
             case 3:
                 TwoPlayer = true;
@@ -127,7 +133,8 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 OpenHighScores();
                 break;
             case 5:
-                Application::Terminate(0);
+                if (!AskBeforeAbandoning(Abandoning::Quit))
+                    DoChoice(Abandoning::Quit);
                 break;
             default:
                 break;
@@ -169,8 +176,10 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 FDifficulty = Wrapped<int8_t>(FDifficulty + step, DifficultyCount);
             else if (FNewGameItem == 2)
                 FStartLevel = Wrapped<int8_t>(FStartLevel + step, StartLevelCount);
-            else if (FNewGameItem == Player2Row && TwoPlayer)
+            else if (FNewGameItem == Player2Row && TwoPlayer) {
                 FPlayer2 = Wrapped<int8_t>(FPlayer2 + step, static_cast<int>(Player2Choices().size()));
+                FPlayer2Chosen = true;
+            }
             break;
         }
         case Vk::Return:
@@ -180,8 +189,10 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 FStartLevel = Wrapped<int8_t>(FStartLevel + 1, StartLevelCount);
             } else if (FNewGameItem == Player2Row && TwoPlayer) {
                 FPlayer2 = Wrapped<int8_t>(FPlayer2 + 1, static_cast<int>(Player2Choices().size()));
+                FPlayer2Chosen = true;
             } else if (FNewGameItem == 3) {
-                StartChosenGame();
+                if (!AskBeforeAbandoning(Abandoning::StartGame))
+                    DoChoice(Abandoning::StartGame);
                 return;
             } else if (FNewGameItem == 4) {
                 FScreen = 0;
@@ -222,6 +233,59 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
 
     if (FScreen == 3 && key == Vk::Return)
         LeaveStoryEnd(repeated);
+}
+
+bool TDworpMenu::AskBeforeAbandoning(Abandoning choice)
+{
+    if (!GameInProgress)
+        return false;
+    FAbandonAsked = choice;
+    FAbandonYes = false;
+    return true;
+}
+
+void TDworpMenu::HandleAbandonKey(uint16_t key, bool repeated)
+{
+    switch (key) {
+    case Vk::Up:
+    case Vk::Down:
+    case Vk::Left:
+    case Vk::Right:
+        FAbandonYes = !FAbandonYes;
+        break;
+    case Vk::Escape:
+        FAbandonAsked = Abandoning::Nothing;
+        break;
+    case Vk::Return: {
+        // The Enter that asked, still held, answers nothing.
+        if (repeated)
+            break;
+        const Abandoning choice = FAbandonAsked;
+        FAbandonAsked = Abandoning::Nothing;
+        if (FAbandonYes)
+            DoChoice(choice);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TDworpMenu::DoChoice(Abandoning choice)
+{
+    switch (choice) {
+    case Abandoning::StoryMode:
+        Game->StartStoryRun();
+        break;
+    case Abandoning::StartGame:
+        StartChosenGame();
+        break;
+    case Abandoning::Quit:
+        Application::Terminate(0);
+        break;
+    case Abandoning::Nothing:
+        break;
+    }
 }
 
 void TDworpMenu::StartChosenGame()

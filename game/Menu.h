@@ -42,6 +42,9 @@ public:
     int32_t FMainItem = 1;             // selected row of the main menu, 0..5
     bool FVisible = true;
     int8_t FPlayer2 = 0;               // the "Player 2" row's value, an index into Player2Choices()
+    // The player changed the "Player 2" row; a value the command line put
+    // there (--host, --join) is for this run only.
+    bool FPlayer2Chosen = false;
 
     // The new-game page's "Player 2" row, shown above "Start Game" for a match only.
     static constexpr int8_t Player2Row = 5;
@@ -56,6 +59,12 @@ public:
     OnlineNotice FNotice = OnlineNotice::None;
     // The row chosen below the high score lists: 0 back, 1 the replays.
     int8_t FHighScoreItem = 0;
+
+    // A menu choice that would end the game in progress first asks
+    // "Abandon the game in progress?"; the choice waits here for the answer.
+    enum class Abandoning : int8_t { Nothing, StoryMode, StartGame, Quit };
+    Abandoning FAbandonAsked = Abandoning::Nothing;
+    bool FAbandonYes = false; // the answer marked; No comes first
 
     // One complete menu frame, presented.
     void RenderMenu();
@@ -76,6 +85,8 @@ public:
     void DrawAddressPage();
     void DrawWaitingPage();
     void DrawNoticePage();
+    // The question over the main or new-game page, with Yes and No.
+    void DrawAbandonQuestion();
 
     // Opens the waiting page and asks the network to listen (bindAddress ""
     // for every interface) or to connect. Without a network nothing happens.
@@ -106,6 +117,11 @@ public:
     void ShowScenarioScreen(bool loading);
 
 private:
+    // Asks first when the choice would end a game in progress; false when
+    // there is none to lose and the choice may go ahead.
+    bool AskBeforeAbandoning(Abandoning choice);
+    void HandleAbandonKey(uint16_t key, bool repeated);
+    void DoChoice(Abandoning choice);
     // Enter on the story-end page.
     void LeaveStoryEnd(bool repeated);
     // "Start Game" on the new-game page: a game here, or an online match.

@@ -70,6 +70,22 @@ void DrawRowTexture(const char* name, float x, float centreY)
     TextureManager->DrawTextureCentered(name, x, centreY, 0.1f, 1);
 }
 
+// A dark area, wound like the pictures so that the pages' culling keeps it.
+void Shade(float x0, float y0, float x1, float y1, float alpha)
+{
+    glColor4f(0, 0, 0, alpha);
+    glBegin(GL_QUADS);
+    glVertex3f(x0, y1, 0.2f);
+    glVertex3f(x0, y0, 0.2f);
+    glVertex3f(x1, y0, 0.2f);
+    glVertex3f(x1, y1, 0.2f);
+    glEnd();
+    glColor4f(1, 1, 1, 1);
+}
+
+// The question's rows, Yes above No.
+constexpr MenuRow AbandonRows[] = {{"yes", 475}, {"no", 530}};
+
 } // namespace
 
 void TDworpMenu::RenderMenu()
@@ -118,6 +134,8 @@ void TDworpMenu::RenderMenu()
     default:
         break;
     }
+    if (FAbandonAsked != Abandoning::Nothing)
+        DrawAbandonQuestion();
 
     glColor4f(1, 1, 1, 1);
     // Paced like the game's frames; the loading screens show at once.
@@ -130,6 +148,29 @@ void TDworpMenu::RenderMenu()
         StarParticles[0]->Update(static_cast<float>(seconds * 20.0));
         Game->FEndTime = static_cast<float>(Game->FEndTime + seconds * 100.0);
     }
+}
+
+void TDworpMenu::DrawAbandonQuestion()
+{
+    // Over the page, which stays in view behind it, dimmed.
+    glDisable(GL_DEPTH_TEST);
+    glCullFace(GL_FRONT);
+    glDisable(GL_TEXTURE_2D);
+    NormalBlending();
+    Shade(0, 0, 1024, 768, 0.55f);
+    Shade(0, 345, 1024, 585, 0.93f);
+    glEnable(GL_TEXTURE_2D);
+    AlphaTest(true);
+    DrawRowTexture("abandon_question", 512, 405);
+    for (int row = 0; row < 2; ++row) {
+        const MenuRow& item = AbandonRows[row];
+        if ((row == 0) == FAbandonYes)
+            MarkRow(item.CentreY);
+        DrawRowTexture(item.Texture, 512, item.CentreY);
+    }
+    AlphaTest(false);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
 }
 
 void TDworpMenu::DrawMainMenu()

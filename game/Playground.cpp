@@ -9,6 +9,7 @@
 #include "RuleMath.h"
 #include "ScenarioSet.h"
 #include "SoundSystem.h"
+#include "htmlLogger.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +101,7 @@ bool TDworpatron::FallStep(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayG
     if (!PairLands(pair, playground))
         return false;
     WritePair(pair, playground);
+    ++FPairsLanded;
     SoundSystem->PlaySample("drop", false);
     NewPair(pair, next);
     return true;
@@ -152,6 +154,8 @@ void TDworpatron::ToppedOut(int p)
     EnteringName = !TwoPlayer && !FStory.Active && HighScores->FindRank(FScore[0]) >= 0;
     NameText.clear();
     Loser = static_cast<uint8_t>(p);
+    LogMessage("Game over: the well of player " + std::to_string(p + 1) + " is full" +
+        (EnteringName ? "; a name for the high score list is asked for" : ""));
     if (FOutbox && !IsRemote(p))
         FOutbox->ToppedOut();
 }

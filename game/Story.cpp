@@ -197,11 +197,22 @@ void TDworpatron::StartStoryRun()
     FStory.TimeLeft = 0.0f;
     FStory.LevelIndex = -1;
     FStory.Score = 0.0f;
+    FIntroAnswer = IntroKey::None;
+    const int32_t menuItem = Menu->FMainItem;
     StartNewLevelStoryMode();
-    // Escape at the first intro starts the level as well; a story without
-    // levels keeps its end page in view.
-    if (!Menu->FStoryFinished)
-        Menu->FVisible = false;
+    // A story without levels keeps its end page in view.
+    if (Menu->FStoryFinished)
+        return;
+    if (FIntroAnswer == IntroKey::Escape || FIntroAnswer == IntroKey::Closed) {
+        // Backing out of the first intro only looked at the story: the main
+        // menu again, with no run waiting behind it.
+        FStory.Active = false;
+        GameInProgress = false;
+        Menu->Show(0);
+        Menu->FMainItem = std::max(menuItem, 1);
+        return;
+    }
+    Menu->FVisible = false;
 }
 
 void TDworpatron::WaitForIntroKey()
@@ -212,6 +223,7 @@ void TDworpatron::WaitForIntroKey()
     IntroKey key = IntroKey::None;
     while (key == IntroKey::None)
         key = FIntroKeyPoller();
+    FIntroAnswer = key;
     if (FObserver)
         FObserver->IntroAnswered(key);
     if (key == IntroKey::Escape || key == IntroKey::Closed)

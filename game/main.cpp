@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "DesktopSession.h"
 #include "Dworpatron_Global.h"
 #include "Dworpatron_MainForm.h"
 #include "FileSystem.h"
@@ -20,7 +21,10 @@ int main(int argc, char** argv)
     if (const auto code = ProgramOptions::ReadGameOptions(Application::Arguments(), LaunchOptions, std::cout, std::cerr))
         return *code;
     GamePaths::Configure(LaunchOptions.dataDirectory, LaunchOptions.settingsFile);
-    GLWindow::SetWindowClass("dworpatron");
+    // A logout closes the game as its window's close button would.
+    DesktopSession::WatchHangUp();
+    // As in platform/desktop/org.dworpatron.Dworpatron.desktop.
+    GLWindow::SetDesktopNames("dworpatron", "org.dworpatron.Dworpatron");
     // A recording named relative to where the program was started; the
     // game changes into its own directory later.
     std::string replay = LaunchOptions.replayFile;
@@ -47,8 +51,15 @@ int main(int argc, char** argv)
             }
             ReplaySession replays(form, std::move(replay));
             Application::SetIdleHandler([&replays] { return replays.Idle(); });
+            // Logging out takes the X server away: the recording and the
+            // lists are saved as a close would, and the process ends there.
+            DesktopSession::SetDisplayLostHandler([&replays] {
+                replays.EndWithoutDisplay();
+                return Game->CloseWithoutDisplay();
+            });
             form.Show();
             exitCode = Application::Run();
+            DesktopSession::SetDisplayLostHandler({});
             Application::SetIdleHandler({});
         }
         // The lists are saved as the window goes; a failed save is a failed run.

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Clock.h"
+#include "DesktopSession.h"
 #include "GamePads.h"
 #include "MessageBox.h"
 #include "TextCodec.h"
@@ -9,6 +10,7 @@
 #include "Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 
@@ -22,6 +24,11 @@ IdleHandler idle;
 bool terminated = false;
 int exitCode = 0;
 GamePads pads;
+std::function<void(const std::string&)> logHandler;
+bool sessionEndHandled = false;
+// The last X key press came from another program (XSendEvent, as xdotool
+// sends keys to a window without the focus) rather than from the keyboard.
+bool sentKeyPress = false;
 
 // Keys that also produce a character on the desktop the game was made for.
 uint8_t CharacterOfKey(SDL_Keycode key)
@@ -36,6 +43,37 @@ uint8_t CharacterOfKey(SDL_Keycode key)
     }
 }
 
+void Close()
+{
+    const GLWindow::Handlers* handlers = mainWindow ? &mainWindow->GetHandlers() : nullptr;
+    if (handlers && handlers->close)
+        handlers->close();
+    else
+        Terminate(0);
+}
+
+// A logout or a lost display closes the game as its window's close button would.
+void CloseIfSessionEnded()
+{
+    const char* reason = DesktopSession::Ended();
+    if (!reason || sessionEndHandled)
+        return;
+    sessionEndHandled = true;
+    if (logHandler)
+        logHandler(std::string("The desktop session ended (") + reason + "): the game closes");
+    Close();
+}
+
+void NoteWindowSystemEvent(const SDL_SysWMmsg* message)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message && message->subsystem == SDL_SYSWM_X11 && message->msg.x11.event.type == KeyPress)
+        sentKeyPress = message->msg.x11.event.xkey.send_event != 0;
+#else
+    (void)message;
+#endif
+}
+
 void Dispatch(const SDL_Event& event)
 {
     if (!mainWindow)
@@ -43,17 +81,11 @@ void Dispatch(const SDL_Event& event)
     const GLWindow::Handlers& handlers = mainWindow->GetHandlers();
     switch (event.type) {
     case SDL_QUIT:
-        if (handlers.close)
-            handlers.close();
-        else
-            Terminate(0);
+        Close();
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            if (handlers.close)
-                handlers.close();
-            else
-                Terminate(0);
+            Close();
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && handlers.focusLost) {
             handlers.focusLost();
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -71,8 +103,13 @@ void Dispatch(const SDL_Event& event)
             break;
         }
         const uint16_t vk = VirtualKeys::FromSdlKey(event.key.keysym.sym);
+        // SDL takes a release and a press of the same key with one time
+        // stamp for the keyboard's repeat; keys sent by another program all
+        // carry the same stamp, so its second press would count as a key
+        // still held. Only the keyboard holds keys.
+        const bool repeated = event.key.repeat != 0 && !sentKeyPress;
         if (vk && handlers.keyDown)
-            handlers.keyDown(vk, event.key.repeat != 0);
+            handlers.keyDown(vk, repeated);
         const uint8_t ch = CharacterOfKey(event.key.keysym.sym);
         if (ch && handlers.keyPress)
             handlers.keyPress(ch);
@@ -83,6 +120,9 @@ void Dispatch(const SDL_Event& event)
             for (char c : TextCodec::Utf8ToCp1252(event.text.text))
                 handlers.keyPress(static_cast<uint8_t>(c));
         break;
+    case SDL_SYSWMEVENT:
+        NoteWindowSystemEvent(event.syswm.msg);
+        break;
     default:
         pads.HandleEvent(event, Clock::Milliseconds());
         break;
@@ -92,6 +132,8 @@ void Dispatch(const SDL_Event& event)
 } // namespace
 
 GamePads& Pads() { return pads; }
+
+void SetLogHandler(std::function<void(const std::string&)> handler) { logHandler = std::move(handler); }
 
 void SetTitle(const std::string& newTitle) { title = newTitle; }
 
@@ -107,7 +149,13 @@ void ShowException(const std::exception& error)
     MessageBox::Show(title, error.what(), MessageBox::Kind::Error);
 }
 const std::string& Title() { return title; }
-void SetMainWindow(GLWindow* window) { mainWindow = window; }
+void SetMainWindow(GLWindow* window)
+{
+    mainWindow = window;
+    // The X events come along, to tell the keyboard's keys from sent ones.
+    if (window)
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
 void SetIdleHandler(IdleHandler handler) { idle = std::move(handler); }
 
 void Terminate(int code)
@@ -121,6 +169,7 @@ bool Terminated() { return terminated; }
 
 void ProcessMessages()
 {
+    CloseIfSessionEnded();
     SDL_Event event;
     while (!terminated && SDL_PollEvent(&event))
         Dispatch(event);
@@ -173,7 +222,7 @@ bool KeyIsDown(uint16_t vk)
 
 bool QuitRequested()
 {
-    if (terminated)
+    if (terminated || DesktopSession::Ended())
         return true;
     SDL_PumpEvents();
     SDL_Event events[64];

@@ -38,7 +38,11 @@ int Run();
 void Terminate(int exitCode = 0);
 bool Terminated();
 
-// Delivers every waiting event and due timer once.
+// Where the loop's own notices go (the game's log); none by default.
+void SetLogHandler(std::function<void(const std::string&)> handler);
+
+// Delivers every waiting event and due timer once. When the desktop session
+// has ended (DesktopSession), the window is asked to close, once.
 void ProcessMessages();
 
 // Whether the key with this virtual-key code is held down now.
@@ -49,9 +53,9 @@ bool PadButtonIsDown(PadButton button);
 // The game controllers; their events arrive through the loop like keys.
 GamePads& Pads();
 
-// Whether the window has been asked to close, without taking the request
-// from the queue: code that waits outside the loop can stop waiting and
-// leave the close to the loop.
+// Whether the window has been asked to close (or the desktop session has
+// ended), without taking the request from the queue: code that waits outside
+// the loop can stop waiting and leave the close to the loop.
 bool QuitRequested();
 
 } // namespace Application

@@ -78,6 +78,7 @@ public:
     // Starts SDL's controller support; false (with a notice) when it can't.
     bool Start();
     void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
+    const Handlers& GetHandlers() const { return handlers_; }
 
     // Takes the controller events of SDL's queue; others are left alone.
     void HandleEvent(const SDL_Event& event, int64_t nowMs);

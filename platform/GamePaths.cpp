@@ -226,6 +226,30 @@ std::string DataFile(const std::string& gamePath)
     return rest.empty() ? dir : dir + "/" + rest;
 }
 
+std::string DataDirectory()
+{
+    const Locations& l = Current();
+    if (!l.dataDirectory.empty() && l.dataDirectory.front() == '/')
+        return l.dataDirectory;
+    return Join(l.homeDirectory, l.dataDirectory);
+}
+
+std::string GamePathOf(const std::string& file)
+{
+    std::string path = file;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    if (path.empty())
+        return {};
+    // A relative name is a game path already, as the portable layout keeps them.
+    const fs::path named = path.front() == '/' ? fs::path(path) : fs::path(HomeDirectory()) / path;
+    const fs::path inside = named.lexically_normal().lexically_relative(fs::path(DataDirectory()).lexically_normal());
+    if (inside.empty() || *inside.begin() == ".." || inside == ".")
+        return {};
+    return "data/" + inside.generic_string();
+}
+
 std::string Problem::Text() const
 {
     if (!missingTarget.empty())

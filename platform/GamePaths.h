@@ -80,6 +80,12 @@ std::string StoryScoreFile();
 std::string ScreenshotDirectory();
 // A game path below "data" ("data\textures") moved to the data directory.
 std::string DataFile(const std::string& gamePath);
+// The data directory as an absolute path.
+std::string DataDirectory();
+// The other way round: a file inside the data directory as the game names
+// it, "data/" and its path there ("data/storymode.txt"), in whichever
+// layout; empty for a file outside the data directory.
+std::string GamePathOf(const std::string& file);
 
 // A directory the player's files could not be written to, or a player's
 // file that is a symbolic link to nothing, and what that costs.

@@ -15,6 +15,8 @@ namespace {
 using CommandLine::Option;
 using CommandLine::Value;
 
+constexpr const char* GameSummary = "A 3D falling-pairs puzzle game for one or two players.";
+
 const std::vector<Option>& GameTable()
 {
     static const std::vector<Option> table = {
@@ -108,14 +110,13 @@ std::optional<int> ReadGameOptions(const std::vector<std::string>& words, GameOp
     std::ostream& err)
 {
     const CommandLine::Parsed parsed = CommandLine::Parse(GameTable(), words);
-    if (auto code = Common(parsed, GameTable(), "dworpatron", "Dworpatron",
-            "A 3D falling-pairs puzzle game for one or two players.", out, err))
+    if (auto code = Common(parsed, GameTable(), "dworpatron", "Dworpatron", GameSummary, out, err))
         return code;
     options.windowed = parsed.Has("--windowed");
     options.fullscreen = parsed.Has("--fullscreen");
     if (options.windowed && options.fullscreen) {
         err << "dworpatron: --windowed and --fullscreen exclude each other\n"
-            << CommandLine::Usage("dworpatron", "", GameTable());
+            << CommandLine::Usage("dworpatron", GameSummary, GameTable());
         return 2;
     }
     options.dataDirectory = parsed.Get("--datadir");
@@ -123,7 +124,7 @@ std::optional<int> ReadGameOptions(const std::vector<std::string>& words, GameOp
     options.replayFile = parsed.Get("--replay");
     std::string error;
     if (!ReadOnline(parsed, options.online, error)) {
-        err << "dworpatron: " << error << "\n" << CommandLine::Usage("dworpatron", "", GameTable());
+        err << "dworpatron: " << error << "\n" << CommandLine::Usage("dworpatron", GameSummary, GameTable());
         return 2;
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "Window.h"
 
+#include "DesktopSession.h"
 #include "Error.h"
 #include "TextCodec.h"
 
@@ -10,6 +11,7 @@
 namespace {
 
 std::string windowClass;
+std::string appId;
 
 // SDL falls back to drivers that draw nowhere when there is no display; a
 // game started that way would run unseen at full speed until killed.
@@ -25,8 +27,12 @@ void InitVideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return;
+    // SDL reads these when the video system starts; a value the player set
+    // in the environment wins.
     if (!windowClass.empty())
         SDL_setenv("SDL_VIDEO_X11_WMCLASS", windowClass.c_str(), 0);
+    if (!appId.empty())
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", appId.c_str(), 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw NoDisplayError(std::string("No display found: ") + SDL_GetError());
     if (DrawsNowhere(SDL_GetCurrentVideoDriver())) {
@@ -38,7 +44,11 @@ void InitVideo()
 
 } // namespace
 
-void GLWindow::SetWindowClass(const std::string& name) { windowClass = name; }
+void GLWindow::SetDesktopNames(const std::string& x11Class, const std::string& waylandAppId)
+{
+    windowClass = x11Class;
+    appId = waylandAppId;
+}
 
 GLWindow::GLWindow(const std::string& caption, int clientWidth, int clientHeight) : caption_(caption)
 {
@@ -57,6 +67,7 @@ GLWindow::GLWindow(const std::string& caption, int clientWidth, int clientHeight
     if (!window_)
         throw DworpError(std::string("Could not create the window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_, 160, 120);
+    DesktopSession::WatchDisplayOf(window_);
     SDL_StartTextInput();
 }
 

@@ -28,8 +28,10 @@ public:
         std::function<void()> exposed;         // the window's picture was lost or resized
     };
 
-    // The class the desktop matches the window with its menu entry; set before the first window.
-    static void SetWindowClass(const std::string& name);
+    // The names the desktop matches the window with its menu entry: the X11
+    // class (the entry's StartupWMClass) and the Wayland app id (the entry's
+    // file name without ".desktop"). Set before the first window.
+    static void SetDesktopNames(const std::string& x11Class, const std::string& waylandAppId);
 
     // Creates the window hidden, resizable, `clientWidth` × `clientHeight`
     // (in the desktop's units; the drawable may have more pixels), centred.

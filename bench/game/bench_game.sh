@@ -130,6 +130,11 @@ measure() {
     press Escape
     sleep 0.5
     press Down Down Down Return Up Up Up Up Right Down Down Down Down Return
+    # A match still running is given up when the game asks (Yes, then Enter);
+    # after one that had ended no question comes, and the keys only rotate
+    # and drop player 1's first pair.
+    sleep 0.3
+    press Up Return
     sleep 1
     play_player2 8
     shot "scenario${fast}_$i"

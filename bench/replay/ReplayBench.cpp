@@ -25,6 +25,7 @@ public:
     void Begin(const Replay::RecordingInfo&, const std::string& head) override { sent = head.size(); }
     void Append(std::string_view lines) override { sent += lines.size(); }
     void End(const Replay::RecordingInfo&, const std::string& text) override { size = text.size(); }
+    void Discard() override {}
     size_t sent = 0;
     size_t size = 0;
 };

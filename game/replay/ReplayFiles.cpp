@@ -208,6 +208,15 @@ void FileSink::End(const RecordingInfo& info, const std::string& text)
         OnWritten(path);
 }
 
+void FileSink::Discard()
+{
+    CloseUnfinished(true);
+    if (!name_.empty())
+        LogLine("no pair was placed in " + name_ + ": not kept");
+    name_.clear();
+    lastWritten_.clear();
+}
+
 std::string FinishedText(const std::string& unfinished)
 {
     constexpr std::string_view UnfinishedEnd = "# end: unfinished";
@@ -362,7 +371,7 @@ std::string ReadLimited(const std::string& path, size_t limit) { return Fs::Read
 
 namespace Replay {
 
-std::string StoryFileInData(const std::string& name, const std::string& home)
+std::string StoryFileInData(const std::string& name, const std::string& dataDirectory)
 {
     constexpr uintmax_t MaxStoryFileSize = 1024 * 1024;
     const auto refuse = [&name](const char* why) { return DworpError("the story file " + name + " " + why); };
@@ -380,7 +389,7 @@ std::string StoryFileInData(const std::string& name, const std::string& home)
         std::any_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty() || p == "." || p == ".."; });
     if (outside)
         throw refuse("is not a file in the game's data directory");
-    const std::string resolved = Fs::ResolvePath(home + "/" + path);
+    const std::string resolved = Fs::ResolvePath(dataDirectory + path.substr(parts.front().size()));
     std::error_code error;
     if (!fs::exists(fs::symlink_status(resolved, error)))
         throw refuse("is missing");

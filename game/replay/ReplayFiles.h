@@ -45,6 +45,7 @@ public:
     void Begin(const RecordingInfo& info, const std::string& head) override;
     void Append(std::string_view lines) override;
     void End(const RecordingInfo& info, const std::string& text) override;
+    void Discard() override;
 
     // The file the last finished recording went to; empty if it failed.
     const std::string& LastWritten() const { return lastWritten_; }
@@ -82,9 +83,9 @@ std::vector<Listed> ListRecordings(const std::string& directory, size_t keep = K
 std::string ReadLimited(const std::string& path, size_t limit);
 
 // Where the game reads a story file a recording names: only inside its own
-// data directory below home, as a relative path whose first folder is
-// "data", without "." or "..", naming a regular file of a story's size.
-// Throws DworpError otherwise.
-std::string StoryFileInData(const std::string& name, const std::string& home);
+// data directory, named as a relative path whose first folder "data" stands
+// for that directory ("data/storymode.txt"), without "." or "..", naming a
+// regular file of a story's size. Throws DworpError otherwise.
+std::string StoryFileInData(const std::string& name, const std::string& dataDirectory);
 
 } // namespace Replay

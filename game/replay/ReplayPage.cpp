@@ -54,7 +54,8 @@ void Panel(float x0, float x1, float y0, float y1)
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0, 0, 0, 0.5f);
+    // Dark enough that the title picture's dworps behind it stay out of the way of the text.
+    glColor4f(0, 0, 0, 0.78f);
     glBegin(GL_QUADS);
     // Wound like the pictures, so the page's front-face culling keeps it.
     glVertex3f(x0, y1, 0.04f);

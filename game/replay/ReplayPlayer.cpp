@@ -223,7 +223,7 @@ bool WritePpm(const std::string& path, const Picture& picture)
 
 Player::Player(TDworpatron& game, GLWindow& window) : game_(game), window_(window)
 {
-    environment_.StoryFile = [](const std::string& name) { return StoryFileInData(name, GamePaths::HomeDirectory()); };
+    environment_.StoryFile = [](const std::string& name) { return StoryFileInData(name, GamePaths::DataDirectory()); };
     environment_.ScenarioSet = [this](const std::string& name) {
         for (size_t i = 0; i < game_.FScenarioSets.size(); ++i)
             if (game_.FScenarioSets[i]->ScenarioName == name)
@@ -272,7 +272,7 @@ void Player::Start(const std::string& path)
     Menu->FVisible = false;
 }
 
-void Player::Stop()
+void Player::Stop(bool withScenery)
 {
     if (!active_)
         return;
@@ -282,7 +282,7 @@ void Player::Stop()
     if (game_.FGravityTimer)
         game_.FGravityTimer->SetEnabled(true);
     // A game left for the menu gets its scenery back.
-    if (regenerate && game_.CurrentScenarioSet())
+    if (withScenery && regenerate && game_.CurrentScenarioSet())
         game_.CurrentScenarioSet()->Generate(false);
     saved_.reset();
     script_ = {};
@@ -594,13 +594,23 @@ void Player::KeyDown(uint16_t key, bool repeated)
     const TPlayerKeys* keys = saved_ ? saved_->Keys : PlayerKeys;
     if (key == VirtualKeys::Escape || (atEnd_ && key == VirtualKeys::Return && !repeated)) {
         stopWanted_ = true;
-    } else if (key == VirtualKeys::Char('P') && !repeated && !atEnd_) {
+    } else if (key == VirtualKeys::Char('P') && !repeated && !atEnd_ && !GameOver) {
+        // Once the played game is over nothing moves but the end picture,
+        // which the pause sign would cover.
         paused_ = !paused_;
         last_ = Now();
     } else if (key == VirtualKeys::Right || key == keys[0].Right || key == keys[1].Right) {
         speed_ = std::min(speed_ * 2, MaxSpeed);
     } else if (key == VirtualKeys::Left || key == keys[0].Left || key == keys[1].Left) {
         speed_ = std::max(speed_ / 2, 1);
+    }
+}
+
+void Player::Interrupt()
+{
+    if (active_ && !atEnd_ && !paused_) {
+        paused_ = true;
+        last_ = Now();
     }
 }
 

@@ -42,11 +42,17 @@ public:
     // One pass of the main loop: the frames that are due, then a picture.
     // Returns true while it wants to be called again at once.
     bool Idle();
-    // A key of the watcher: P pauses, Right (either player's) doubles the
-    // speed up to 8 times, Left halves it, Escape leaves.
+    // A key of the watcher: P pauses (until the played game is over), Right
+    // (either player's) doubles the speed up to 8 times, Left halves it,
+    // Escape leaves.
     void KeyDown(uint16_t key, bool repeated);
-    // Gives the game back as it was before Start.
-    void Stop();
+    // The desktop interrupts (the window lost the focus, a pad came or
+    // went): the playback pauses, as a game would. The played game itself
+    // is left alone, so it goes on as recorded.
+    void Interrupt();
+    // Gives the game back as it was before Start; with withScenery false
+    // the scenery of a game left waiting is not made again (no GL then).
+    void Stop(bool withScenery = true);
     bool AtEnd() const { return atEnd_; }
     int Speed() const { return speed_; }
     // Called with the final picture when the playback reaches its end.

@@ -94,6 +94,9 @@ void Recorder::GameStarting(GameStart start, int startLevel, int difficulty)
     finalState_.clear();
     player_.clear();
     storyQualified_ = false;
+    pairsAtStart_ = game_.FPairsLanded;
+    pairPlaced_ = false;
+    paused_ = Paused;
     state_ = State::Open;
     sink_.Begin(info_, Header(false));
 }
@@ -160,6 +163,14 @@ void Recorder::AddRun(bool gravity, float time)
     runCount_ = 1;
 }
 
+void Recorder::NotePause()
+{
+    if (state_ != State::Open || Paused == paused_)
+        return;
+    paused_ = Paused;
+    WriteLine(std::string("paused ") + (Paused ? "1" : "0"));
+}
+
 void Recorder::KeyDown(uint16_t key, bool repeated, int computerPlayer)
 {
     CommitStart();
@@ -169,6 +180,7 @@ void Recorder::KeyDown(uint16_t key, bool repeated, int computerPlayer)
     // written when the game goes on.
     if (state_ != State::Open || Menu->FVisible)
         return;
+    NotePause();
     WriteLine("key " + std::to_string(key) + (repeated ? " repeat" : "") +
         (computerPlayer >= 0 ? " computer " + std::to_string(computerPlayer) : ""));
 }
@@ -176,8 +188,10 @@ void Recorder::KeyDown(uint16_t key, bool repeated, int computerPlayer)
 void Recorder::KeyPress(uint8_t ch)
 {
     CommitStart();
-    if (state_ == State::Open)
-        WriteLine("char " + std::to_string(ch));
+    if (state_ != State::Open)
+        return;
+    NotePause();
+    WriteLine("char " + std::to_string(ch));
 }
 
 void Recorder::GravityPass()
@@ -185,6 +199,7 @@ void Recorder::GravityPass()
     CommitStart();
     if (state_ != State::Open)
         return;
+    NotePause();
     AddRun(true, 0.0f);
     ++events_;
 }
@@ -207,6 +222,8 @@ void Recorder::FrameAdvanced(float frameTime)
     CommitStart();
     if (state_ != State::Open)
         return;
+    // The frames never change the pause: one changed by now was changed before this frame.
+    NotePause();
     AddRun(false, frameTime);
     ++frames_;
     gameTime_ += frameTime;
@@ -218,6 +235,8 @@ void Recorder::Handled()
     const bool menuClosed = menuWasVisible_ && !Menu->FVisible;
     menuWasVisible_ = false;
     if (state_ == State::Open) {
+        // What the event itself did to the pause, its line repeats.
+        paused_ = Paused;
         if (menuClosed && !startedInEvent_ && GameInProgress) {
             EndLine();
             body_ += MenuLines(game_);
@@ -244,6 +263,7 @@ void Recorder::Handled()
 void Recorder::Close(const char* reason)
 {
     CommitStart();
+    NotePause();
     EndLine();
     // A menu still open may have changed what the game shows.
     if (Menu->FVisible)
@@ -254,6 +274,7 @@ void Recorder::Close(const char* reason)
     if (info_.Kind == Mode::Single && enteringAtKey_ && !GameInProgress)
         player_ = TrimName(NameText);
     storyQualified_ = info_.Kind == Mode::Story && Menu->FStoryEntryQualifies;
+    pairPlaced_ = game_.FPairsLanded != pairsAtStart_;
     state_ = State::Closed;
     if (OnClosed)
         OnClosed();
@@ -261,6 +282,12 @@ void Recorder::Close(const char* reason)
 
 void Recorder::Finish()
 {
+    if (!pairPlaced_) {
+        state_ = State::Idle;
+        body_.clear();
+        sink_.Discard();
+        return;
+    }
     if (storyQualified_ && !GameInProgress)
         player_ = TrimName(NameText);
     std::string text = Header(true);

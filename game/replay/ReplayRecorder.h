@@ -33,12 +33,17 @@ public:
     virtual void Append(std::string_view lines) = 0;
     // The recording is complete: its whole text, final header first.
     virtual void End(const RecordingInfo& info, const std::string& text) = 0;
+    // The recording is not kept: no pair was placed in its game.
+    virtual void Discard() = 0;
 };
 
 // Records every game from its start until it is left (after its end, or
 // when a new one starts or the program ends) as a dworpsim script: the state
 // the game carries into its start, the start, and then each key, character,
-// gravity pass, intro answer and frame time in order. It only watches.
+// gravity pass, intro answer and frame time in order, and every change of
+// the pause, whoever made it. A game in which no pair was placed (a story
+// looked at and left, a game started and given up at once) is not kept. It
+// only watches.
 class Recorder : public TGameObserver {
 public:
     Recorder(TDworpatron& game, Sink& sink, std::function<std::time_t()> now);
@@ -93,6 +98,15 @@ private:
     double gameTime_ = 0.0;  // hundredths of a second of recorded frames
     int64_t frames_ = 0;
     int64_t events_ = 0;
+
+    // Pairs landed when the game started, and whether one has since.
+    uint64_t pairsAtStart_ = 0;
+    bool pairPlaced_ = false;
+    // The pause as the lines so far leave it: a change made outside the
+    // recorded keys (the window losing the focus, a pad coming or going)
+    // is written before the next line.
+    bool paused_ = false;
+    void NotePause();
 
     bool menuWasVisible_ = false;
     bool startedInEvent_ = false;

@@ -1,6 +1,7 @@
 #include "ReplaySession.h"
 
 #include "Application.h"
+#include "GamePads.h"
 #include "Dworpatron_Global.h"
 #include "Dworpatron_MainForm.h"
 #include "GamePaths.h"
@@ -65,12 +66,30 @@ ReplaySession::ReplaySession(TGLForm& form, std::string replayFile)
         if (!player_->Active() && game.keyPress)
             game.keyPress(ch);
     };
+    watching.focusLost = [this, game] {
+        if (!player_->Active()) {
+            if (game.focusLost)
+                game.focusLost();
+        } else if (Game->FSettings.PauseOnFocusLoss) {
+            player_->Interrupt();
+        }
+    };
     form_.Window().SetHandlers(std::move(watching));
+    padHandlers_ = Application::Pads().GetHandlers();
+    GamePads::Handlers pads = padHandlers_;
+    pads.changed = [this, changed = pads.changed] {
+        if (player_->Active())
+            player_->Interrupt();
+        else if (changed)
+            changed();
+    };
+    Application::Pads().SetHandlers(std::move(pads));
     wanted_ = std::move(replayFile);
 }
 
 ReplaySession::~ReplaySession()
 {
+    Application::Pads().SetHandlers(padHandlers_);
     form_.Window().SetBeforeSwap({});
     player_->Stop();
     recorder_->Shutdown();
@@ -78,6 +97,12 @@ ReplaySession::~ReplaySession()
         Game->FObserver = nullptr;
     if (ReplaysPage == &page_)
         ReplaysPage = nullptr;
+}
+
+void ReplaySession::EndWithoutDisplay()
+{
+    player_->Stop(false);
+    recorder_->Shutdown();
 }
 
 bool ReplaySession::Idle()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GamePads.h"
 #include "ReplayFiles.h"
 #include "ReplayPage.h"
 #include "ReplayPlayer.h"
@@ -25,6 +26,9 @@ public:
     // The main loop's idle pass: a playback's frames while one runs,
     // otherwise the game's.
     bool Idle();
+    // The display is gone: the game is given back from a playback and the
+    // recording finished, without drawing anything.
+    void EndWithoutDisplay();
 
 private:
     void Watch(const std::string& path);
@@ -39,4 +43,5 @@ private:
     Replay::Picture lastGamePicture_;
     Replay::Picture closedPicture_;
     std::string pictureDirectory_; // DWORP_FINAL_PICTURES, for the tests
+    GamePads::Handlers padHandlers_;   // the game's, given back at the end
 };

@@ -2,6 +2,7 @@
 
 #include "Dworpatron_FX.h"
 #include "Dworpatron_Global.h"
+#include "GamePaths.h"
 #include "HighScores.h"
 #include "Menu.h"
 #include "Random.h"
@@ -196,7 +197,10 @@ IntroKey IntroOf(int64_t code)
 
 std::string RecordedPath(const std::string& gamePath)
 {
-    std::string path = gamePath;
+    // Named from the data directory, a recording plays in either layout and
+    // on another machine with the same data.
+    const std::string inData = GamePaths::GamePathOf(gamePath);
+    std::string path = inData.empty() ? gamePath : inData;
     for (char& ch : path)
         if (ch == '\\')
             ch = '/';

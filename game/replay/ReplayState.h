@@ -39,7 +39,8 @@ std::string CarriedStateLines(const TDworpatron& game, bool newGame, const std::
 std::string MenuLines(const TDworpatron& game);
 // The line that starts the game as GameStarting announced it.
 std::string StartLine(bool story, int startLevel, int difficulty, const std::string& storyFile);
-// The game path written with forward slashes, as recordings name files.
+// A story file as recordings name it: a file of the data directory as
+// "data/" and its path there, any other as given; forward slashes.
 std::string RecordedPath(const std::string& gamePath);
 
 // Whether a recording can be played: it starts a game before anything

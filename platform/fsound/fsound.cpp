@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -101,6 +102,59 @@ bool Plausible(SDL_RWops* file)
     return fit;
 }
 
+// The mix is made in floating point, where sounds starting together may add
+// up beyond full scale; SDL would clip them on the way to the device. This
+// limiter brings every peak under the ceiling at once and lets the gain
+// come back over a tenth of a second: loud moments get quieter instead of
+// cracking.
+struct Limiter {
+    static constexpr float Ceiling = 0.97f;
+    static constexpr float ReleaseSeconds = 0.1f;
+    int channels = 2;
+    float release = 0.0f; // share of the way back to the target gain per frame
+    float gain = 1.0f;
+
+    void Start(int rate, int channelCount)
+    {
+        channels = std::max(1, channelCount);
+        release = 1.0f - std::exp(-1.0f / (ReleaseSeconds * static_cast<float>(std::max(rate, 1))));
+        gain = 1.0f;
+    }
+
+    void Apply(float* samples, size_t count)
+    {
+        for (size_t frame = 0; frame + static_cast<size_t>(channels) <= count; frame += static_cast<size_t>(channels)) {
+            float peak = 0.0f;
+            for (int c = 0; c < channels; ++c)
+                peak = std::max(peak, std::fabs(samples[frame + c]));
+            const float target = peak > Ceiling ? Ceiling / peak : 1.0f;
+            gain = target < gain ? target : gain + (target - gain) * release;
+            for (int c = 0; c < channels; ++c)
+                samples[frame + c] *= gain;
+        }
+    }
+};
+
+Limiter limiter;
+
+void LimitMix(void*, Uint8* stream, int length)
+{
+    limiter.Apply(reinterpret_cast<float*>(stream), static_cast<size_t>(length) / sizeof(float));
+}
+
+// Mixing in floats, so that nothing is clipped before the limiter sees it.
+int OpenMixer(int mixRate) { return Mix_OpenAudio(mixRate, AUDIO_F32SYS, 2, 1024); }
+
+void StartLimiter()
+{
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_F32SYS)
+        return;
+    limiter.Start(rate, channels);
+    Mix_SetPostMix(LimitMix, nullptr);
+}
+
 bool Known(FSoundStream* stream)
 {
     return std::any_of(streams.begin(), streams.end(), [&](const auto& s) { return s.get() == stream; });
@@ -118,10 +172,10 @@ __attribute__((visibility("default"))) signed char FSOUND_Init(int mixRate, int 
         return 0;
     ownAudioInit = true;
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (OpenMixer(mixRate) != 0) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || OpenMixer(mixRate) != 0) {
             Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             ownAudioInit = false;
@@ -129,6 +183,7 @@ __attribute__((visibility("default"))) signed char FSOUND_Init(int mixRate, int 
         }
     }
     Mix_AllocateChannels(std::max(1, maxChannels));
+    StartLimiter();
     started = true;
     ApplyVolumes();
     return 1;
@@ -216,6 +271,7 @@ __attribute__((visibility("default"))) void FSOUND_Close(void)
         return;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
+    Mix_SetPostMix(nullptr, nullptr);
     playing = nullptr;
     while (!streams.empty())
         FreeStream(streams.back().get());

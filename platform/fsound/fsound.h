@@ -17,7 +17,9 @@ typedef struct FSoundStream FSoundStream;
 #define FSOUND_ALL (-3)       /* every channel, the music included */
 
 /* Opens the output (44100 Hz, 32 channels in the game). Without an audio
-   device the output runs on SDL's dummy driver. Nonzero when started. */
+   device the output runs on SDL's dummy driver. The mix never clips: it is
+   made in floating point and a limiter keeps its peaks below full scale.
+   Nonzero when started. */
 signed char FSOUND_Init(int mixRate, int maxChannels, unsigned int flags);
 /* A WAV (or other SDL_mixer sample) file; index, mode, offset and length are
    accepted and ignored. Null when the file can't be loaded, and for a WAV

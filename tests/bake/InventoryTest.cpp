@@ -149,7 +149,7 @@ const char* const kLanguagePictures[] = {"loading", "continue", "ngame", "storym
     "online_host", "online_join", "caption_online", "online_address", "online_waiting", "online_connecting",
     "online_cancel", "online_lost", "online_mismatch", "online_busy", "online_noanswer", "online_left",
     "online_portinuse", "online_badaddress", "online_leave", "online_win", "online_lose", "online_lookup",
-    "online_notlocal", "online_trouble"};
+    "online_notlocal", "online_trouble", "abandon_question", "yes", "no"};
 
 bool HasInk(const Image& image, int firstRow, int endRow)
 {

@@ -36,7 +36,7 @@ printf '[display]\nwidth=640\nheight=480\n' >"$scratch/conf/mine.ini"
 (cd "$scratch/conf" && exec "$game/dworpatron" --config mine.ini) 2>"$scratch/err" &
 pid=$!
 id=$(wait_window "$pid") || { fail "window appears with --config"; cat "$scratch/err"; finish; }
-check "game ready with --config" wait_caption "$id" '^[0-9]+fps$'
+check "game ready with --config" wait_caption "$id" "$ready_caption"
 check "window sized from the named settings file" test "$(client_size "$id")" = 640x480
 close_window "$id" "$pid"
 check "--config run closes with 0 (got $closed_rc)" test "$closed_rc" = 0

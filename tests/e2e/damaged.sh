@@ -100,7 +100,7 @@ run_case() {
     env "${game_env[@]}" "${runner[@]}" "$dir/dworpatron" "$@" 2>"$err" &
     local pid=$! id
     if id=$(wait_window "$pid") && wait_log_of "$log" "Startup finished"; then
-      check "$name: frames are drawn" wait_caption "$id" '^[0-9]+fps$'
+      check "$name: frames are drawn" wait_caption "$id" "$ready_caption"
       close_window "$id" "$pid"
       rc=$closed_rc
     else
@@ -169,6 +169,9 @@ for reset in "" -resetscore; do
   label=${reset:+" $reset"}
   new_case; cut_to "$dir/data/hiscore.dat" 100
   run_case "score file truncated$label" "$expect" "$hi" $reset
+  if [ -z "$reset" ]; then
+    check "score file truncated: the message tells how to repair it" grep -qF -- "start the game once with -resetscore" "$dir.stderr"
+  fi
   new_case; : > "$dir/data/hiscore.dat"
   run_case "score file empty$label" "$expect" "$hi" $reset
   new_case; random_bytes "$dir/data/hiscore.dat" 400 7
@@ -209,6 +212,8 @@ run_case ".fnt truncated" stops 'data\font.fnt: Stream read error'
 
 new_case; random_bytes "$dir/dworp.ini" 2000 11
 run_case "dworp.ini binary garbage" runs:0 ""
+new_case; printf '[game]\r\nlanguage=../Klingon\r\n' > "$dir/dworp.ini"
+run_case "dworp.ini unknown language" runs:0 'The language ../Klingon of dworp.ini is not installed: English is used'
 new_case; printf '[display]\r\nwidth=99999\r\n' > "$dir/dworp.ini"
 run_case "dworp.ini width 99999" stops 'width=99999 is outside 0..65535'
 new_case; printf '[display]\r\nwidth=65535\r\nheight=65535\r\n' > "$dir/dworp.ini"

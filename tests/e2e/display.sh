@@ -8,7 +8,7 @@ make_game_dir "$game"
 "$game/dworpatron" 2>"$scratch/stderr" &
 pid=$!
 id=$(wait_window "$pid") || { fail "window appears"; cat "$scratch/stderr"; finish; }
-check "game ready" wait_caption "$id" '^[0-9]+fps$'
+check "game ready" wait_caption "$id" "$ready_caption"
 
 press() { press_keys "$id" "$@"; }
 # brightness FILE X Y: r+g+b of one pixel, 0..765.

@@ -42,7 +42,7 @@ result_ink() {
 (cd "$host" && exec ./dworpatron --host "127.0.0.1:$port" 2>"$scratch/host.err") &
 hpid=$!
 hid=$(wait_window "$hpid") || { fail "host window appears"; cat "$scratch/host.err"; finish; }
-check "host ready" wait_caption "$hid" '^[0-9]+fps$'
+check "host ready" wait_caption "$hid" "$ready_caption"
 check "host waits" wait_log "$host" "waiting for an opponent on port $port"
 xdotool windowmove "$hid" 0 0
 # Escape: the match's page, cursor on "Choose Scenario"; hard, start level 5,
@@ -115,4 +115,7 @@ close_window "$jid" "$jpid"
 check "joining game closes with 0 (got $closed_rc)" test "$closed_rc" = 0
 close_window "$hid" "$hpid"
 check "host closes with 0 (got $closed_rc)" test "$closed_rc" = 0
+# The command line's match is for this run: the saved Player 2 choice stays.
+check "--host leaves the saved Player 2 choice" bash -c "! grep -q '^opponent=' '$host/dworp.ini'"
+check "--join leaves the saved Player 2 choice" bash -c "! grep -q '^opponent=' '$join/dworp.ini'"
 finish

@@ -10,7 +10,7 @@ make_game_dir "$game"
 pid=$!
 id=$(wait_window "$pid") || { fail "window appears"; cat "$scratch/stderr"; finish; }
 # The caption shows the frame rate once the data is loaded.
-check "game ready" wait_caption "$id" '^[0-9]+fps$'
+check "game ready" wait_caption "$id" "$ready_caption"
 
 press() { press_keys "$id" "$@"; }
 shot() {
@@ -23,7 +23,7 @@ differing() {
 }
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-check "the idle menu draws no frames" wait_caption "$id" '^0fps$'
+check "the idle menu draws no frames" wait_caption "$id" '^Dworpatron - 0fps$'
 t0=$(ticks)
 sleep 2
 t1=$(ticks)
@@ -36,7 +36,7 @@ sleep 1.5
 shot "$scratch/play1.png"
 sleep 1.5
 shot "$scratch/play2.png"
-fps=$(xdotool getwindowname "$id" | sed 's/fps$//')
+fps=$(xdotool getwindowname "$id" | sed 's/^Dworpatron - //; s/fps$//')
 check "frames come at most 60 a second (caption ${fps}fps)" test "$fps" -le 62
 
 well="240x540+280+0"

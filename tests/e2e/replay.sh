@@ -22,7 +22,7 @@ start() {
   pid=$!
   win=$(wait_window "$pid") || { fail "the game window appears"; cat "$scratch/stderr"; finish; }
   xdotool windowfocus --sync "$win" 2>/dev/null || true
-  wait_caption "$win" '^[0-9]+fps$' || fail "the game gets ready"
+  wait_caption "$win" "$ready_caption" || fail "the game gets ready"
 }
 
 # play COUNT KEYS...: drops pairs into the left column with the given keys

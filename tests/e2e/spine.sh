@@ -10,7 +10,7 @@ mkdir -p "$elsewhere"
 (cd "$elsewhere" && exec "$game/dworpatron") 2>"$scratch/stderr" &
 pid=$!
 id=$(wait_window "$pid") || { fail "window appears"; cat "$scratch/stderr"; finish; }
-check "caption shows the frame rate" wait_caption "$id" '^[0-9]+fps$'
+check "caption shows the frame rate" wait_caption "$id" "$ready_caption"
 check "default client size 800x600" test "$(client_size "$id")" = "800x600"
 close_window "$id" "$pid"
 check "window close exits with 0 (got $closed_rc)" test "$closed_rc" = 0
@@ -61,7 +61,7 @@ if [ "$(id -u)" = 0 ]; then runner=(setpriv --bounding-set=-dac_override); fi
 (cd "$elsewhere" && exec "${runner[@]}" "$game/dworpatron") 2>"$scratch/stderr" &
 pid=$!
 id=$(wait_window "$pid") || { fail "window appears when started from a read-only directory"; cat "$scratch/stderr"; finish; }
-check "started from a read-only directory, frames are drawn" wait_caption "$id" '^[0-9]+fps$'
+check "started from a read-only directory, frames are drawn" wait_caption "$id" "$ready_caption"
 close_window "$id" "$pid"
 check "started from a read-only directory, exits with 0 (got $closed_rc)" test "$closed_rc" = 0
 chmod u+w "$elsewhere"

@@ -76,7 +76,7 @@ normalised "$game/data/storyscore.dat" > "$scratch/storyscore.expected"
 pid=$!
 id=$(wait_window "$pid") || { fail "window appears"; cat "$scratch/stderr"; finish; }
 check "start-up finishes" wait_log "Startup finished"
-check "frames are drawn" wait_caption "$id" '^[0-9]+fps$'
+check "frames are drawn" wait_caption "$id" "$ready_caption"
 close_window "$id" "$pid"
 check "close exits with 0 (got $closed_rc)" test "$closed_rc" = 0
 expected_order=("Starting Dworpatron (version = 1.0 [beta])" "Loading HiScore list..." "Loading textures..."

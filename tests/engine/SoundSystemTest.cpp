@@ -6,15 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 using namespace TestData;
 
 namespace {
 
 // Seconds of a 440 Hz tone as 16-bit mono WAV.
-Bytes Wav(double seconds)
+Bytes Wav(double seconds, int amplitude = 8000)
 {
     const uint32_t rate = 44100, count = static_cast<uint32_t>(seconds * rate);
     auto little = [](uint32_t v, int n) {
@@ -25,7 +30,7 @@ Bytes Wav(double seconds)
     };
     Bytes data;
     for (uint32_t i = 0; i < count; ++i)
-        data += little(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / rate))), 2);
+        data += little(static_cast<uint16_t>(static_cast<int16_t>(amplitude * std::sin(i * 2 * M_PI * 440 / rate))), 2);
     return "RIFF" + little(36 + data.size(), 4) + "WAVEfmt " + little(16, 4) + little(1, 2) + little(1, 2) +
         little(rate, 4) + little(rate * 2, 4) + little(2, 2) + little(16, 2) + "data" + little(data.size(), 4) + data;
 }
@@ -219,6 +224,42 @@ TEST_F(SoundSystemTest, MissingCallNamesTheLibraryFile)
     } catch (const DworpError& e) {
         EXPECT_STREQ(e.what(), "Failed to find FSOUND_Stream_Close in libfsound.so");
     }
+}
+
+// Loud sounds that start together (a clear and a black dworp, the music
+// under them) add up far beyond full scale; what reaches the device stays
+// below it, and loud. SDL's disk driver writes the output as it plays.
+TEST_F(SoundSystemTest, TheMixNeverClips)
+{
+    const std::string output = dir.File("mix.raw");
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string previousDriver = driver ? driver : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    WriteFile(dir.Path() / "loud.wav", Wav(1.5, 30000));
+    const std::uintmax_t wanted = 44100 * 2 * sizeof(float); // a second of stereo floats
+    {
+        TfmodSoundSystem sound(false);
+        sound.LoadSample(dir.File("loud.wav"), "loud");
+        sound.OpenStream(dir.File("loud.wav"));
+        sound.PlayStream();
+        for (int i = 0; i < 3; ++i)
+            sound.PlaySample("loud", false);
+        std::error_code error;
+        for (int waited = 0; waited < 200 && std::filesystem::file_size(output, error) < wanted; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    setenv("SDL_AUDIODRIVER", previousDriver.c_str(), 1);
+    std::ifstream in(output, std::ios::binary);
+    float sample = 0.0f, peak = 0.0f;
+    size_t count = 0;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
+        peak = std::max(peak, std::fabs(sample));
+        ++count;
+    }
+    ASSERT_GE(count * sizeof(float), wanted) << "the output was not written";
+    EXPECT_LT(peak, 1.0f) << "clipped";
+    EXPECT_GT(peak, 0.9f) << "limited, not silenced";
 }
 
 } // namespace

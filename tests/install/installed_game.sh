@@ -36,10 +36,10 @@ mkdir -p "$scratch/cwd"
 cd "$scratch/cwd"
 
 start() {
-  "$prefix/games/dworpatron" 2>>"$scratch/stderr" &
+  "$prefix/games/dworpatron" "$@" 2>>"$scratch/stderr" &
   pid=$!
   id=$(wait_window "$pid") || { fail "installed game's window appears"; cat "$scratch/stderr"; finish; }
-  check "installed game ready" wait_caption "$id" '^[0-9]+fps$'
+  check "installed game ready" wait_caption "$id" "$ready_caption"
 }
 press() { press_keys "$id" "$@"; }
 
@@ -64,7 +64,10 @@ shots=("$XDG_PICTURES_DIR"/Dworpatron/*.png)
 check "screenshot in the pictures directory" test -s "${shots[0]}"
 check "screenshot path logged" grep -qF "$XDG_PICTURES_DIR/Dworpatron/" "$log"
 
-# Second run: a list any game makes, then play until the name goes in.
+# Second run: a list any game makes, then play until the name goes in. The
+# game's last picture is kept to compare its replays with.
+pictures="$scratch/pictures"
+export DWORP_FINAL_PICTURES="$pictures"
 python3 - "$data/hiscore.dat" <<'PY'
 import struct, sys
 with open(sys.argv[1], "wb") as f:
@@ -85,6 +88,49 @@ done
 check "the entry is in the data home" saved
 close_window "$id" "$pid"
 check "second run closes with 0 (got $closed_rc)" test "$closed_rc" = 0
+
+# Its recording: in the data home, naming the story file from the data
+# directory, reproduced by dworpsim, and played to its last picture by the
+# installed game with --replay and from the Replays page, and by a portable
+# tree of the build.
+recording=$(ls "$data"/replays/*-single.sim 2>/dev/null | head -n 1)
+check "the game is recorded in the data home" test -n "$recording"
+recording=${recording:-"$data/replays/missing.sim"}
+name=$(basename "$recording")
+check "the recording names the story file from the data directory" grep -qx 'storyfile data/storymode.txt' "$recording"
+check "dworpsim --check reproduces the installed game's recording" "$DWORP_BIN_DIR/dworpsim" --check "$recording"
+same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
+replayed() { test -s "$pictures/$name-replay.ppm"; }
+# watched HOW: waits for the replay's last picture, compares it with the game's.
+watched() {
+  for _ in $(seq 1 600); do replayed && break; sleep 0.2; done
+  check "$1 plays the recording to its end" replayed
+  check "$1 ends on the game's last picture" same_picture "$pictures/$name.ppm" "$pictures/$name-replay.ppm"
+  rm -f "$pictures/$name-replay.ppm"
+}
+start --replay "$recording"
+press Right Right Right
+watched "the installed game's --replay"
+close_window "$id" "$pid"
+check "the --replay run closes with 0 (got $closed_rc)" test "$closed_rc" = 0
+start
+# The high scores, then the Replays row below them; the newest is marked.
+press Down Down Down Return Down Return Return Right Right Right
+watched "the installed game's Replays page"
+close_window "$id" "$pid"
+check "the Replays page run closes with 0 (got $closed_rc)" test "$closed_rc" = 0
+portable="$scratch/portable"
+make_game_dir "$portable"
+(cd "$portable" && exec ./dworpatron --replay "$recording") 2>>"$scratch/stderr" &
+pid=$!
+id=$(wait_window "$pid") || fail "the portable game's window appears"
+check "the portable game is ready" wait_caption "$id" "$ready_caption"
+press Right Right Right
+watched "a portable tree's --replay"
+kill -0 "$pid" 2>/dev/null || { tail -n 5 "$scratch/stderr"; sed 's/<[^>]*>//g' "$portable/dworpatron.html" | tail -n 8; }
+close_window "$id" "$pid"
+check "the portable run closes with 0 (got $closed_rc)" test "$closed_rc" = 0
+unset DWORP_FINAL_PICTURES
 
 # Third run: the data and state homes cannot be made. The game names them,
 # plays with the default lists in memory and writes nothing.

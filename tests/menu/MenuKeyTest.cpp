@@ -266,6 +266,7 @@ TEST_F(MenuKeyTest, StartingAMatchSeatsTheChosenPlayer2)
         ASSERT_EQ(Player2Choices()[static_cast<size_t>(choice)].Control, expected[choice]);
         Menu->FPlayer2 = choice;
         Menu->FVisible = true;
+        GameInProgress = false; // the last match is over: nothing to ask
         Keys({Vk::Return});
         EXPECT_FALSE(Menu->FVisible);
         EXPECT_EQ(game->FComputerPlays[1], choice > 0);
@@ -280,6 +281,7 @@ TEST_F(MenuKeyTest, StartingAMatchSeatsTheChosenPlayer2)
     TwoPlayer = false;
     Menu->FPlayer2 = 3;
     Menu->FVisible = true;
+    GameInProgress = false;
     Keys({Vk::Return});
     EXPECT_FALSE(game->FComputerPlays[1]);
     EXPECT_EQ(Opponents::At(1), nullptr);
@@ -342,6 +344,88 @@ TEST_F(MenuKeyTest, StoryItemStartsARunFromTheFirstLevel)
     EXPECT_TRUE(GameInProgress);
     EXPECT_FALSE(Menu->FVisible);
 }
+
+// Backing out of the first intro with Escape only looked at the story: the
+// main menu, no run waiting behind it, the cursor still on "storymode".
+TEST_F(MenuKeyTest, EscapeAtTheFirstIntroLeavesNoRunWaiting)
+{
+    const std::string path = testing::TempDir() + "/menu-story-escape.txt";
+    {
+        std::ofstream(path) << "1\na.ini\n60000\n40\n";
+    }
+    game->LoadStoryMode(path);
+    for (IntroKey answer : {IntroKey::Escape, IntroKey::Closed}) {
+        game->FIntroKeyPoller = [answer] { return answer; };
+        Menu->FMainItem = 2;
+        Keys({Vk::Return});
+        EXPECT_TRUE(Menu->FVisible);
+        EXPECT_EQ(Menu->FScreen, 0);
+        EXPECT_EQ(Menu->FMainItem, 2);
+        EXPECT_FALSE(GameInProgress);
+        EXPECT_FALSE(game->FStory.Active);
+    }
+}
+
+// A choice that would end the game in progress asks first; No and Escape
+// leave everything as it was, Yes goes ahead. (Quit: the last test.)
+struct AbandonCase {
+    const char* name;
+    int32_t screen;        // the page the choice is made on
+    int32_t item;          // its row there
+    std::vector<uint16_t> answer;
+    bool goesAhead;
+};
+
+class AbandonTest : public MenuKeyTest, public testing::WithParamInterface<AbandonCase> {};
+
+TEST_P(AbandonTest, AsksBeforeTheGameInProgressIsLost)
+{
+    const AbandonCase& c = GetParam();
+    const std::string path = testing::TempDir() + "/menu-abandon.txt";
+    {
+        std::ofstream(path) << "1\na.ini\n60000\n40\n";
+    }
+    game->LoadStoryMode(path);
+    game->FIntroKeyPoller = [] { return IntroKey::Enter; };
+    game->NewGame(2, 1);
+    game->FScore[0] = 777;
+    Menu->Show(0, true);
+    Menu->FScreen = c.screen;
+    Menu->FMainItem = c.item;
+    Menu->FNewGameItem = static_cast<int8_t>(c.item);
+    const std::string well = Row(0, 11);
+    Keys({Vk::Return});
+    ASSERT_NE(Menu->FAbandonAsked, TDworpMenu::Abandoning::Nothing);
+    EXPECT_FALSE(Menu->FAbandonYes) << "No is marked first";
+    Menu->HandleKey(Vk::Return, true);
+    EXPECT_NE(Menu->FAbandonAsked, TDworpMenu::Abandoning::Nothing) << "a held Enter answers nothing";
+    for (uint16_t key : c.answer)
+        Menu->HandleKey(key);
+    EXPECT_EQ(Menu->FAbandonAsked, TDworpMenu::Abandoning::Nothing);
+    if (c.goesAhead) {
+        EXPECT_NE(game->FScore[0], 777);
+        EXPECT_FALSE(Menu->FVisible);
+        return;
+    }
+    EXPECT_TRUE(Menu->FVisible);
+    EXPECT_EQ(Menu->FScreen, c.screen);
+    EXPECT_TRUE(GameInProgress);
+    EXPECT_EQ(game->FScore[0], 777);
+    EXPECT_EQ(Row(0, 11), well);
+    EXPECT_FALSE(game->FStory.Active);
+}
+
+const AbandonCase AbandonCases[] = {
+    {"StoryModeNo", 0, 2, {Vk::Return}, false},
+    {"StoryModeEscape", 0, 2, {Vk::Escape}, false},
+    {"StoryModeYesThenNo", 0, 2, {Vk::Up, Vk::Down, Vk::Return}, false},
+    {"StoryModeYes", 0, 2, {Vk::Up, Vk::Return}, true},
+    {"StartGameNo", 1, 3, {Vk::Return}, false},
+    {"StartGameEscape", 1, 3, {Vk::Escape}, false},
+    {"StartGameYes", 1, 3, {Vk::Right, Vk::Return}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Menu, AbandonTest, testing::ValuesIn(AbandonCases),
+    [](const testing::TestParamInfo<AbandonCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MenuKeyTest, KeyEOpensTheStoryEndPageWhichOnlyEnterLeaves)
 {
@@ -464,13 +548,21 @@ TEST_F(MenuKeyTest, TimeTextsHaveNoLeadingZeros)
     EXPECT_EQ(ScoreTimeText(61999), "1:1");
 }
 
-// Last, because the request cannot be taken back within the program.
+// Last, because the request cannot be taken back within the program. With
+// a game in progress it asks first.
 TEST_F(MenuKeyTest, QuitAsksTheApplicationToEnd)
 {
-    Keys({Vk::Up});
+    GameInProgress = true;
+    Keys({Vk::Up, Vk::Up});
     ASSERT_EQ(Menu->FMainItem, 5);
-    EXPECT_FALSE(Application::Terminated());
-    Keys({Vk::Return});
+    for (uint16_t no : {Vk::Escape, Vk::Return}) {
+        Keys({Vk::Return});
+        EXPECT_EQ(Menu->FAbandonAsked, TDworpMenu::Abandoning::Quit);
+        Keys({no});
+        EXPECT_FALSE(Application::Terminated()) << "answered No";
+        EXPECT_TRUE(GameInProgress);
+    }
+    Keys({Vk::Return, Vk::Down, Vk::Return});
     EXPECT_TRUE(Application::Terminated());
     EXPECT_TRUE(Menu->FVisible);
 }

@@ -69,6 +69,20 @@ TEST_F(PlayerFiles, DataNamesMoveToTheDataDirectory)
     EXPECT_EQ(GamePaths::DataFile("data"), data);
 }
 
+// Recordings name a data file this way, so that they play in every layout.
+TEST_F(PlayerFiles, AFileOfTheDataIsNamedFromTheDataDirectory)
+{
+    Configure();
+    const std::string data = (root / "data").string();
+    EXPECT_EQ(GamePaths::DataDirectory(), data);
+    EXPECT_EQ(GamePaths::GamePathOf(data + "/storymode.txt"), "data/storymode.txt");
+    EXPECT_EQ(GamePaths::GamePathOf(data + "/stories/../more/story.txt"), "data/more/story.txt");
+    EXPECT_EQ(GamePaths::GamePathOf(GamePaths::DataFile("data\\storymode.txt")), "data/storymode.txt");
+    for (const std::string& outside : {(root / "storymode.txt").string(), data + "/../storymode.txt", data,
+             std::string("/etc/passwd"), std::string()})
+        EXPECT_EQ(GamePaths::GamePathOf(outside), "") << outside;
+}
+
 TEST_F(PlayerFiles, UnwritableDirectoriesAreNamedAndTheGameReadsTheDefaults)
 {
     // A file where a directory should be: no one, root included, can make it.

@@ -29,7 +29,8 @@ TEST_P(OnlineOptions, ReadTheMatchOrStopWithTheUsage)
     std::ostringstream out, err;
     EXPECT_EQ(ProgramOptions::ReadGameOptions(c.words, options, out, err).value_or(-1), c.code) << err.str();
     if (c.code == 2) {
-        EXPECT_NE(err.str().find("Usage: dworpatron"), std::string::npos);
+        EXPECT_NE(err.str().find("Usage: dworpatron [OPTION]...\nA 3D falling-pairs puzzle game"), std::string::npos)
+            << "the usage with its line of description";
         return;
     }
     EXPECT_EQ(options.online.mode, c.mode);

@@ -200,18 +200,27 @@ struct StoryPath {
 
 class StoryFileOfARecording : public ReplayFolder, public testing::WithParamInterface<StoryPath> {};
 
+// "data/" in a recording stands for the game's data directory, wherever the
+// layout puts it: here where an installed game has it, away from the files
+// beside it.
 TEST_P(StoryFileOfARecording, IsReadOnlyInsideTheDataDirectory)
 {
-    fs::create_directories(dir / "data" / "sub");
+    const fs::path data = dir / "share" / "dworpatron";
+    fs::create_directories(data / "sub");
+    Touch("share/dworpatron/storymode.txt", "0\n");
+    Touch("share/dworpatron/sub/other.txt", "0\n");
+    Touch("share/story.txt", "0\n");
+    fs::create_directories(dir / "data");
     Touch("data/storymode.txt", "0\n");
-    Touch("data/sub/other.txt", "0\n");
-    Touch("story.txt", "0\n");
-    std::ofstream(dir / "data" / "huge.txt") << std::string(2 * 1024 * 1024, '1');
-    fs::create_directories(dir / "data" / "folder.txt");
-    if (GetParam().readable)
-        EXPECT_TRUE(fs::exists(Replay::StoryFileInData(GetParam().path, dir.string())));
-    else
-        EXPECT_THROW(Replay::StoryFileInData(GetParam().path, dir.string()), DworpError);
+    std::ofstream(data / "huge.txt") << std::string(2 * 1024 * 1024, '1');
+    fs::create_directories(data / "folder.txt");
+    if (GetParam().readable) {
+        const std::string found = Replay::StoryFileInData(GetParam().path, data.string());
+        EXPECT_TRUE(fs::exists(found));
+        EXPECT_EQ(found.rfind(data.string() + "/", 0), 0u) << found;
+    } else {
+        EXPECT_THROW(Replay::StoryFileInData(GetParam().path, data.string()), DworpError);
+    }
 }
 
 const StoryPath StoryPaths[] = {
@@ -222,6 +231,7 @@ const StoryPath StoryPaths[] = {
     {"BesideTheData", "story.txt", false},
     {"ClimbingOut", "data/../story.txt", false},
     {"ClimbingOutLater", "data/sub/../../story.txt", false},
+    {"TheFolderBesideAnInstalledGame", "../../data/storymode.txt", false},
     {"Missing", "data/nowhere.txt", false},
     {"AFolder", "data/folder.txt", false},
     {"TooLarge", "data/huge.txt", false},

@@ -46,7 +46,9 @@ void ReadAsTheGame(const std::string& text)
             throw DworpError("there is no scenario " + name);
         return 0;
     };
-    environment.StoryFile = [](const std::string& name) { return Replay::StoryFileInData(name, testing::TempDir()); };
+    environment.StoryFile = [](const std::string& name) {
+        return Replay::StoryFileInData(name, testing::TempDir() + "/no-data");
+    };
     Replay::CheckPlayable(script, environment);
 }
 

@@ -43,7 +43,13 @@ public:
         finished.push_back(text);
         modes.push_back(info.Kind);
     }
+    void Discard() override
+    {
+        partial.clear();
+        ++discarded;
+    }
     std::string partial;
+    int discarded = 0;
     std::vector<std::string> finished;
     std::vector<Replay::Mode> modes;
 };
@@ -339,12 +345,69 @@ TEST_F(RecordedGames, TwoPlayerMatchThenANewGameLeftForTheMenu)
     Key(Vk::Escape);
     Menu->FMainItem = 1;
     StartFromMenu(1, 2);
+    Key(Vk::Up); // yes, give the game in progress up
+    Key(Vk::Return);
     Play(200);
     recorder->Shutdown(); // the program closes
     ASSERT_EQ(sink.finished.size(), 3u);
     EXPECT_EQ(sink.modes[0], Replay::Mode::TwoPlayer);
     EXPECT_NE(sink.finished[1].find("# end: new game\n"), std::string::npos);
     EXPECT_NE(sink.finished[2].find("# end: quit\n"), std::string::npos);
+    ExpectReproduced();
+}
+
+// The game pauses by itself when the window loses the focus or a pad comes
+// or goes; the recording holds each change, so the replay pauses as well.
+TEST_F(RecordedGames, PausesTheDesktopMakesAreRecorded)
+{
+    StartFromMenu(1, 1);
+    Play(200);
+    game->FocusLost();
+    ASSERT_TRUE(Paused);
+    Frames(20);
+    Key(Vk::Char('P'));
+    Play(200);
+    game->ControllersChanged();
+    ASSERT_TRUE(Paused);
+    game->GravityTimerTick();
+    Frames(10);
+    Key(Vk::Char('P'));
+    Play(100);
+    game->FocusLost(); // paused as the program closes
+    recorder->Shutdown();
+    ASSERT_EQ(sink.finished.size(), 1u);
+    const std::string& text = sink.finished[0];
+    EXPECT_NE(text.find("\npaused 1\nframes"), std::string::npos) << "a frame after the focus loss";
+    EXPECT_NE(text.find("\npaused 1\nframes g"), std::string::npos) << "a gravity pass after a pad came";
+    EXPECT_NE(text.find("\npaused 1\nprint\n"), std::string::npos) << "paused at the end";
+    ExpectReproduced();
+}
+
+// Looking at the story and backing out, or starting a game and giving it up
+// at once, places no pair: such a recording is not kept.
+TEST_F(RecordedGames, GamesWithoutAPlacedPairAreNotKept)
+{
+    introAnswers = {IntroKey::Escape};
+    StartFromMenu(2);
+    EXPECT_TRUE(Menu->FVisible);
+    EXPECT_EQ(Menu->FScreen, 0);
+    EXPECT_FALSE(GameInProgress) << "no story run waits behind the menu";
+    EXPECT_EQ(sink.discarded, 1);
+
+    StartFromMenu(1);
+    Frames(20);
+    Key(Vk::Escape);
+    StartFromMenu(1, 2); // asks first: the game in progress is given up
+    ASSERT_NE(Menu->FAbandonAsked, TDworpMenu::Abandoning::Nothing);
+    Key(Vk::Up);
+    Key(Vk::Return);
+    ASSERT_FALSE(Menu->FVisible);
+    EXPECT_EQ(sink.discarded, 2);
+    Play(300);
+    Lose();
+    Leave("Cy");
+    EXPECT_EQ(sink.discarded, 2);
+    ASSERT_EQ(sink.finished.size(), 1u);
     ExpectReproduced();
 }
 
@@ -429,6 +492,10 @@ TEST_F(RecordedGames, EventsBecomeLinesInOrder)
     Key(Vk::Escape);
     Key(Vk::Return); // continue
     Frame(2.0f);
+    // A pair dropped once it has appeared: a game without one is not kept.
+    Frame(50.0f);
+    Key(Vk::Return);
+    Frame(2.0f);
     recorder->Shutdown();
     ASSERT_EQ(sink.finished.size(), 1u);
     const std::string& text = sink.finished[0];
@@ -443,6 +510,8 @@ TEST_F(RecordedGames, EventsBecomeLinesInOrder)
                                "scenario b.ini\n"
                                "menu 0 0 0\n"
                                "resume\n"
+                               "frames 2 50 g*4\n"
+                               "key 13\n"
                                "frames 2\n"
                                "print\n";
     EXPECT_NE(text.find(events), std::string::npos) << text;
@@ -500,6 +569,7 @@ TEST_F(RecordedGames, RecordingChangesNothing)
 TEST_F(RecordedGames, ALongGameEndsItsRecordingWhereTheReaderStops)
 {
     StartFromMenu(1);
+    ++game->FPairsLanded; // as if a pair had landed: the recording is kept
     for (int64_t i = 0; i <= Replay::MaxFrames && recorder->Recording(); ++i) {
         recorder->FrameAdvanced(1.6667f);
         recorder->Handled();
