@@ -61,7 +61,7 @@ started=$(date +%s)
 # The caption's frame counter is set by a timer of the main loop: it keeps
 # changing only while the loop runs.
 xdotool set_window --name "frozen?" "$id"
-check "the window keeps running while the lookup hangs" wait_caption "$id" '^[0-9]+fps$'
+check "the window keeps running while the lookup hangs" wait_caption "$id" "$ready_caption"
 sleep 1
 shot "$id" "$scratch/lookup.png"
 
