@@ -90,6 +90,8 @@ void TTexFont::CallLists(const std::string& Text) const
     glCallLists(static_cast<GLsizei>(Text.size()), GL_UNSIGNED_BYTE, Text.data());
 }
 
+void TTexFont::BindGlyphs() const { FManager->BindTexture(FTextureName, GL_TEXTURE0); }
+
 void TTexFont::DrawTextWhite(const std::string& Text, TFloatArg Pos, float Size, bool Shadow)
 {
     if (Text.empty())

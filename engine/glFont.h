@@ -76,6 +76,9 @@ public:
     const std::array<float, 256>& Widths() const { return FWidths; }
     uint32_t ListBase() const { return FListBase; }
     const std::string& TextureName() const { return FTextureName; }
+    // Binds the glyph sheet as drawing a text does (texturing, and alpha
+    // testing for a sheet with alpha), drawing nothing.
+    void BindGlyphs() const;
 
 private:
     void BuildLists();

@@ -6,6 +6,7 @@
 #include "Dworpatron_MainForm.h"
 #include "Error.h"
 #include "FileSystem.h"
+#include "BackBuffer.h"
 #include "FrameCaches.h"
 #include "GamePaths.h"
 #include "HighScores.h"
@@ -49,6 +50,7 @@ bool TwoPlayer = false;
 std::string DetailSP = "high";
 std::string DetailMP = "high";
 bool FastDraw = true;
+long long KeptWellsAbove = 800 * 600;
 int64_t PerfFrequency = 0;
 int32_t FrameCount = 0;
 TTextureManager* ScenarioTextures = nullptr;

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+class TBackBuffer;
 class TFrameCaches;
+struct TFrameCacheKey;
 class TGLForm;
 class Timer;
 class TDworpScenarioSet;
@@ -311,6 +313,8 @@ public:
     // context cannot hold the pictures.
     bool DrawPlaygroundFast(TPlayGround& playground, TFallingPair pair, const uint8_t (&next)[2],
         const TWellView& view);
+    // What the fast path's pictures for a well of `view` depend on.
+    TFrameCacheKey FastDrawKey(const TWellView& view) const;
     // Has the fast path's pictures made anew before the next frame: the one
     // call a change of the window's size or mode needs (other changes are
     // noticed by themselves).
@@ -319,6 +323,11 @@ public:
     TFrameCaches& DrawCaches();
     // Frees them while the context is still there.
     void ReleaseDrawCaches();
+    // What the window's back buffer holds between frames; made on first use.
+    TBackBuffer& WindowBackBuffer();
+    // Clears the window for a frame of `area`, unless the frame shown last
+    // is still in it and only what changed will be drawn.
+    void ClearForFrame(const TPictureArea& area);
 
 private:
     void CreateRenderingContext();
@@ -341,6 +350,31 @@ private:
     void DrawSceneryLikeAFrame(double aspect);
     void DrawDworpPicture(int slot, int kind);
     void DrawWellView(int p, int x, int y, int width, int height);
+    void DrawWellEffects(int p);
+    // The fast path's pictures for a well of `view`, made if need be; false
+    // when this context cannot hold them.
+    bool PrepareFastWell(const TWellView& view);
+    // Animates the cells and collects each dworp's picture and place.
+    void CollectWellPictures(
+        TPlayGround& playground, TFallingPair pair, const uint8_t (&next)[2], const TWellView& view);
+    // On a screen larger than 800 × 600 the wells are kept as a picture and
+    // drawn anew only where a dworp changed; the effects (and for two
+    // players the seam) are drawn over it each frame. False, with nothing
+    // drawn, where the wells are drawn in full: the reference path, a small
+    // picture, or a context that cannot keep the pictures.
+    bool DrawWellsKept(const TPictureArea& area);
+    void DrawKeptWell(int i, const TWellPlace& well);
+    void DrawKeptBands(const TPictureArea& area, bool shown);
+    bool KeepsWells(const TPictureArea& area) const;
+    // From here to the swap, what is drawn goes over the kept picture.
+    void CountOverlays();
+    // The two-player head-up display's still part and its pieces.
+    void DrawTwoPlayerBands();
+    bool DrawStrips();
+    void DrawSeam();
+    void DrawBandTexts();
+    void BandTextsKey(std::string& key);
+    void MatchBandsState();
     void DrawSinglePlayerHud();
     void DrawTwoPlayerHud();
     void DrawOnlineNames();
@@ -358,6 +392,17 @@ private:
     bool FallStep(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayGround& playground);
 
     std::unique_ptr<TFrameCaches> FFrameCaches;
+    // This frame's bands came with the kept wells (DrawWellsKept).
+    bool FBandsComposed = false;
+    std::string FBandsKey;
+    std::unique_ptr<TBackBuffer> FBackBuffer;
+    // This frame finds the frame shown last in the window (ClearForFrame);
+    // this frame keeps its picture in the window for the next.
+    bool FStillShown = false;
+    bool FKeptThisFrame = false;
+    // Where this frame changes the picture; where the effects draw now
+    // and drew in the frame shown last. Relative to the picture.
+    std::vector<TPixelRect> FKeptChanges, FEffectRects, FLastEffectRects;
 };
 
 namespace RuleDetail {
@@ -414,6 +459,9 @@ extern std::string DetailSP;
 extern std::string DetailMP;
 // Draw the wells from cached pictures (the [display] fastdraw setting).
 extern bool FastDraw;
+// Pictures of more pixels than this keep their wells (DrawWellsKept); the
+// tests move it to compare both ways.
+extern long long KeptWellsAbove;
 extern int64_t PerfFrequency;
 extern int32_t FrameCount;
 // The second texture manager, holding the active scenario's textures (the

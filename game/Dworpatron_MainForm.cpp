@@ -1,6 +1,7 @@
 #include "Dworpatron_MainForm.h"
 
 #include "Application.h"
+#include "BackBuffer.h"
 #include "Clock.h"
 #include "Dworpatron_Global.h"
 #include "GamePads.h"
@@ -146,7 +147,14 @@ void TGLForm::Present(bool paced)
         FPacer.SetRate(FWindow->RefreshRate());
         FPacer.WaitForTurn();
     }
+    TBackBuffer* backBuffer = Game ? &Game->WindowBackBuffer() : nullptr;
+    if (backBuffer)
+        backBuffer->BeforeSwap();
     FWindow->SwapBuffers();
+    if (backBuffer)
+        backBuffer->AfterSwap();
+    if (paced && FFrameTimes)
+        FFrameTimes->Presented();
 }
 
 void TGLForm::FPSTimerTimer()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FramePacer.h"
+#include "FrameTimes.h"
 #include "MenuRedraw.h"
 #include "Screenshot.h"
 
@@ -55,5 +56,7 @@ private:
     std::unique_ptr<Timer> FPSTimer;
     TScreenshot FScreenshot;
     FramePacer FPacer;
+    // Set by DWORP_FRAME_TIMES, for the game benchmark.
+    std::unique_ptr<FrameTimes> FFrameTimes = FrameTimes::FromEnvironment();
     TMenuRedraw FMenuRedraw;
 };

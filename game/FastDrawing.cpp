@@ -4,6 +4,8 @@
 // as in DrawPlayground, so the rules never see which way a frame was drawn.
 #include "Dworpatron_Global.h"
 
+#include "BackBuffer.h"
+#include "FastQuads.h"
 #include "FrameCaches.h"
 #include "ScenarioSet.h"
 #include "WellSpace.h"
@@ -114,15 +116,6 @@ std::vector<TDworpImpostors::TPixelBox> SlotBoxes(const TWellView& view, const T
 // How near the camera a dworp of scale 1 reaches, in the well's units.
 float FrontOf(const TDworpReach& reach) { return -reach.Min[1]; }
 
-// One dworp of the frame: its picture and where it goes.
-struct TImpostorQuad {
-    const TDworpImpostors::TTile* Tile;
-    double X, Y;  // the dworp's origin in the window, relative to the viewport
-    float Scale;
-    double Depth; // of its front
-    double Off;   // distance from the camera's axis, in the well's units
-};
-
 std::vector<TImpostorQuad> quads;
 std::vector<size_t> order;
 
@@ -140,15 +133,14 @@ void LayerByAxisDistance()
         quads[order[rank]].Depth -= 2e-7 * static_cast<double>(rank);
 }
 
-void EmitQuad(const TImpostorQuad& q)
+// Where a dworp's picture goes in the viewport.
+void QuadCorners(const TImpostorQuad& q, double& x0, double& y0, double& x1, double& y1)
 {
-    constexpr double Page = TDworpImpostors::PageSize;
     const TDworpImpostors::TTile& tile = *q.Tile;
     // The box as the frame shows it at the tile's own slot: the origin's
     // pixel, and the texels around it.
     const double ox = std::floor(tile.OriginX), oy = std::floor(tile.OriginY);
     const TDworpImpostors::TPixelBox& box = tile.Box;
-    double x0, y0, x1, y1;
     if (q.Scale == 1.0f) {
         // Moved by whole pixels, so that texels meet pixels one to one.
         const double sx = ox + std::round(q.X - tile.OriginX), sy = oy + std::round(q.Y - tile.OriginY);
@@ -162,6 +154,15 @@ void EmitQuad(const TImpostorQuad& q)
         x1 = q.X + q.Scale * (ox + box.Right + 1 - tile.OriginX);
         y1 = q.Y + q.Scale * (oy + box.Top + 1 - tile.OriginY);
     }
+}
+
+void EmitQuad(const TImpostorQuad& q)
+{
+    constexpr double Page = TDworpImpostors::PageSize;
+    const TDworpImpostors::TTile& tile = *q.Tile;
+    const TDworpImpostors::TPixelBox& box = tile.Box;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    QuadCorners(q, x0, y0, x1, y1);
     const auto z = static_cast<float>(1.0 - 2.0 * q.Depth);
     const auto s0 = static_cast<float>((tile.CentreX + box.Left) / Page);
     const auto s1 = static_cast<float>((tile.CentreX + box.Right + 1) / Page);
@@ -177,7 +178,25 @@ void EmitQuad(const TImpostorQuad& q)
     glVertex3f(static_cast<float>(x0), static_cast<float>(y1), z);
 }
 
-void DrawQuads(const TWellView& view, const TDworpImpostors& impostors)
+bool Reaches(const TImpostorQuad& q, const TPixelRect& part)
+{
+    const TPixelRect r = QuadRect(q);
+    return r.Left < part.Right && part.Left < r.Right && r.Bottom < part.Top && part.Bottom < r.Top;
+}
+
+} // namespace
+
+const std::vector<TImpostorQuad>& WellQuads() { return quads; }
+
+TPixelRect QuadRect(const TImpostorQuad& quad)
+{
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    QuadCorners(quad, x0, y0, x1, y1);
+    return {static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1,
+        static_cast<int>(std::ceil(x1)) + 1, static_cast<int>(std::ceil(y1)) + 1};
+}
+
+void DrawWellQuads(const TWellView& view, const TDworpImpostors& impostors, const TPixelRect* part)
 {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -207,12 +226,18 @@ void DrawQuads(const TWellView& view, const TDworpImpostors& impostors)
             break;
         const GLint filter = scaled ? GL_LINEAR : GL_NEAREST;
         for (int p = 0; p < impostors.PageCount(); ++p) {
+            const auto drawn = [&](const TImpostorQuad& q) {
+                return q.Tile->Page == p && (q.Scale != 1.0f) == scaled && (!part || Reaches(q, *part));
+            };
+            // Each page bound costs the software renderer a state change.
+            if (std::none_of(quads.begin(), quads.end(), drawn))
+                continue;
             glBindTexture(GL_TEXTURE_2D, impostors.PageTexture(p));
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
             glBegin(GL_QUADS);
             for (const TImpostorQuad& q : quads)
-                if (q.Tile->Page == p && (q.Scale != 1.0f) == scaled)
+                if (drawn(q))
                     EmitQuad(q);
             glEnd();
         }
@@ -224,8 +249,6 @@ void DrawQuads(const TWellView& view, const TDworpImpostors& impostors)
     glPopMatrix();
 }
 
-} // namespace
-
 TFrameCaches& TDworpatron::DrawCaches()
 {
     if (!FFrameCaches)
@@ -233,7 +256,11 @@ TFrameCaches& TDworpatron::DrawCaches()
     return *FFrameCaches;
 }
 
-void TDworpatron::ReleaseDrawCaches() { FFrameCaches.reset(); }
+void TDworpatron::ReleaseDrawCaches()
+{
+    FFrameCaches.reset();
+    FBackBuffer.reset();
+}
 
 void TDworpatron::InvalidateDrawCaches()
 {
@@ -252,19 +279,36 @@ void TDworpatron::DrawWell(int p, const TWellView& view)
 bool TDworpatron::DrawPlaygroundFast(
     TPlayGround& playground, TFallingPair pair, const uint8_t (&next)[2], const TWellView& view)
 {
-    const TDworpScenarioSet* set = CurrentScenarioSet();
-    const std::string& detail = TwoPlayer ? DetailMP : DetailSP;
-    const TFrameCacheKey key{set, set ? set->Generation : 0, detail, Language, view.Width, view.Height, view.Aspect,
-        FullScreen};
-    const TDworpReach& reach = ReachOf(detail);
     TFrameCaches& caches = DrawCaches();
-    if (!caches.Prepare(key, [&] { return SlotBoxes(view, reach); }, [&] { DrawSceneryLikeAFrame(view.Aspect); }))
+    if (!PrepareFastWell(view) || !caches.CopyScenery(view.X, view.Y))
         return false;
-    if (!caches.CopyScenery(view.X, view.Y))
-        return false;
+    CollectWellPictures(playground, pair, next, view);
+    DrawWellQuads(view, caches.Impostors());
+    caches.AfterScenery().Apply();
+    return true;
+}
 
+TFrameCacheKey TDworpatron::FastDrawKey(const TWellView& view) const
+{
+    const TDworpScenarioSet* set = CurrentScenarioSet();
+    return {set, set ? set->Generation : 0, TwoPlayer ? DetailMP : DetailSP, Language, view.Width, view.Height,
+        view.Aspect, FullScreen};
+}
+
+bool TDworpatron::PrepareFastWell(const TWellView& view)
+{
+    const TFrameCacheKey key = FastDrawKey(view);
+    const TDworpReach& reach = ReachOf(key.Detail);
+    return DrawCaches().Prepare(
+        key, [&] { return SlotBoxes(view, reach); }, [&] { DrawSceneryLikeAFrame(view.Aspect); });
+}
+
+void TDworpatron::CollectWellPictures(
+    TPlayGround& playground, TFallingPair pair, const uint8_t (&next)[2], const TWellView& view)
+{
+    TFrameCaches& caches = DrawCaches();
     // The cells blink and vanish as DrawPlayground makes them, in its order.
-    const float front = FrontOf(reach);
+    const float front = FrontOf(ReachOf(TwoPlayer ? DetailMP : DetailSP));
     TDworpImpostors& impostors = caches.Impostors();
     const auto draw = [this](int slot, int kind) { DrawDworpPicture(slot, kind); };
     quads.clear();
@@ -298,9 +342,6 @@ bool TDworpatron::DrawPlaygroundFast(
     add(PickPreviewImpostor(next), PreviewSlot, PreviewX, PreviewY[0], PreviewScale);
 
     LayerByAxisDistance();
-    DrawQuads(view, impostors);
-    caches.AfterScenery().Apply();
-    return true;
 }
 
 // The scenery as DrawPlayground leaves it to be drawn: the camera placed,

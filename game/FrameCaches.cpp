@@ -69,10 +69,12 @@ bool TFrameCaches::Prepare(const TFrameCacheKey& key,
         return true;
     // Drawn anew into the storage of the last pictures where it fits, so
     // that a change of scenario allocates nothing.
+    // Stored as the frame's framebuffer stores colour, the copy is a plain one.
+    const unsigned order = DrawFramebufferColourOrder();
     if (!FScenery || FScenery->Width() != key.Width || FScenery->Height() != key.Height ||
-        FScenery->DepthFormat() != DrawFramebufferDepthFormat()) {
+        FScenery->DepthFormat() != DrawFramebufferDepthFormat() || FScenery->ColourOrder() != order) {
         FScenery.reset();
-        FScenery = std::make_unique<TSceneryPicture>(key.Width, key.Height);
+        FScenery = std::make_unique<TSceneryPicture>(key.Width, key.Height, order);
     }
     if (!FScenery->Complete()) {
         FScenery.reset();
@@ -92,14 +94,18 @@ bool TFrameCaches::Prepare(const TFrameCacheKey& key,
     return true;
 }
 
-void TFrameCaches::Invalidate() { FValid = false; }
+void TFrameCaches::Invalidate()
+{
+    FValid = false;
+    FKept.Invalidate();
+}
 
-bool TFrameCaches::CopyScenery(int x, int y)
+bool TFrameCaches::CopyScenery(int x, int y, const TPixelRect* part)
 {
     // Whether the frame's framebuffer takes the copy shows at the first one.
     const bool check = FCheckCopy;
     FCheckCopy = false;
-    if (FScenery->CopyTo(x, y, check))
+    if (FScenery->CopyTo(x, y, check, part))
         return true;
     FBroken = true;
     LogMessage("Fast drawing: the scenery picture cannot be copied into the frame; drawing every frame in full");

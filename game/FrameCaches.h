@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DworpImpostors.h"
+#include "WellsPicture.h"
 #include "SceneryPicture.h"
 #include "WellSpace.h"
 
@@ -53,15 +54,21 @@ public:
     // of the window's size or mode calls. The pictures' storage is kept for
     // them while the view keeps its size.
     void Invalidate();
-    // Puts the scenery picture into the framebuffer bound for drawing at
-    // (x, y); false (and the caches unusable from then on) when OpenGL
-    // refuses the copy.
-    bool CopyScenery(int x, int y);
+    // Puts the scenery picture (only `part` of it when given) into the
+    // framebuffer bound for drawing at (x, y); false (and the caches
+    // unusable from then on) when OpenGL refuses the copy.
+    bool CopyScenery(int x, int y, const TPixelRect* part = nullptr);
 
     TDworpImpostors& Impostors() { return FImpostors; }
+    // The wells kept from frame to frame on large screens.
+    TWellsPicture& Kept() { return FKept; }
     const TSceneryAfterState& AfterScenery() const { return FAfterScenery; }
-    // How often the caches were drawn anew, for the tests.
+    // How often the caches were drawn anew: pictures made from them are
+    // stale when it changed.
     int Builds() const { return FBuilds; }
+    // Whether the next scenery copy is the first since the pictures were
+    // made, the one that shows whether the frame's framebuffer takes it.
+    bool CopyUnchecked() const { return FCheckCopy; }
     bool Usable() const { return !FBroken; }
 
 private:
@@ -74,4 +81,5 @@ private:
     std::unique_ptr<TSceneryPicture> FScenery;
     TDworpImpostors FImpostors;
     TSceneryAfterState FAfterScenery;
+    TWellsPicture FKept;
 };

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "Dworpatron_FX.h"
 #include "Dworpatron_MainForm.h"
+#include "FrameViews.h"
 #include "Menu.h"
 #include "PictureArea.h"
 #include "RuleMath.h"
@@ -28,27 +29,6 @@ float FrameTimeSince(int64_t start)
 {
     const int64_t frequency = PerfFrequency > 0 ? PerfFrequency : Clock::Frequency();
     return static_cast<float>(static_cast<double>(Clock::Counter() - start) / static_cast<double>(frequency) * 100.0);
-}
-
-// The camera of every well: the playground's top row 6 units above the eye
-// line, 20 units in front of it.
-void PlaceCamera(double aspect)
-{
-    gluPerspective(45.0, aspect, 1.0, 256.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 6.0f, -20.0f);
-}
-
-// The head-up display's virtual screen: 640 × 480, y downwards.
-void BeginHud()
-{
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, 640.0, 480.0, 0.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glColor3f(1.0f, 1.0f, 1.0f);
 }
 
 void BlendNormally()
@@ -89,6 +69,25 @@ void DrawScoreLines(int32_t score, int32_t level, float x, float y, float levelY
 }
 
 } // namespace
+
+// The playground's top row 6 units above the eye line, 20 units in front of it.
+void PlaceCamera(double aspect)
+{
+    gluPerspective(45.0, aspect, 1.0, 256.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 6.0f, -20.0f);
+}
+
+void BeginHud()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, 640.0, 480.0, 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3f(1.0f, 1.0f, 1.0f);
+}
 
 void TDworpatron::DrawSinglePlayerFrame()
 {
@@ -131,20 +130,17 @@ void TDworpatron::DrawSinglePlayerScene(const TPictureArea& area)
     glLoadIdentity();
     // A minimised window has no height; its picture is never seen.
     PlaceCamera(area.Height > 0 ? static_cast<double>(area.Width) / static_cast<double>(area.Height) : 1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SetUpSceneLight();
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    glPushMatrix();
-    DrawWell(0, {area.X, area.Y, area.Width, area.Height,
-        area.Height > 0 ? static_cast<double>(area.Width) / static_cast<double>(area.Height) : 1.0});
-    glPopMatrix();
-    glDisable(GL_LIGHTING);
-    glPushMatrix();
-    glTranslatef(-2.5f, 0.0f, 0.0f);
-    TextParticles[0]->Draw();
-    StarParticles[0]->Draw();
-    glPopMatrix();
+    ClearForFrame(area);
+    if (!DrawWellsKept(area)) {
+        SetUpSceneLight();
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        glPushMatrix();
+        DrawWell(0, {area.X, area.Y, area.Width, area.Height,
+            area.Height > 0 ? static_cast<double>(area.Width) / static_cast<double>(area.Height) : 1.0});
+        glPopMatrix();
+        DrawWellEffects(0);
+    }
     // The scenery leaves back faces culled; the display's flipped y needs front culling.
     glCullFace(GL_FRONT);
     BeginHud();
@@ -171,6 +167,7 @@ void TDworpatron::DrawSinglePlayerHud()
         TextureManager->DrawTextureID(scoreboard, 475, 430, 0, 145, 45);
     BlendNormally();
     DrawScoreLines(FScore[0], FLevel, 485, 433, 450, scoreText[0], levelText[0]);
+    CountOverlays();
     DrawBanner();
     FadeBanner();
 
@@ -225,13 +222,15 @@ void TDworpatron::DrawTwoPlayerScene(int width, int height) { DrawTwoPlayerScene
 void TDworpatron::DrawTwoPlayerScene(const TPictureArea& area)
 {
     // The whole window: the bars beside the picture go black.
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearForFrame(area);
     // Both wells in square pictures side by side, between bands at the top and bottom.
     const int width = area.Width, height = area.Height;
     const int y = static_cast<int>(RuleMath::Round(height * 0.1));
     const int viewHeight = height - static_cast<int>(RuleMath::Round(height * 0.2));
-    DrawWellView(1, area.X + width / 2, area.Y + y, width / 2, viewHeight);
-    DrawWellView(0, area.X, area.Y + y, width / 2, viewHeight);
+    if (!DrawWellsKept(area)) {
+        DrawWellView(1, area.X + width / 2, area.Y + y, width / 2, viewHeight);
+        DrawWellView(0, area.X, area.Y + y, width / 2, viewHeight);
+    }
     glCullFace(GL_FRONT);
 
     glMatrixMode(GL_PROJECTION);
@@ -249,52 +248,30 @@ void TDworpatron::DrawWellView(int p, int x, int y, int width, int height)
     glViewport(x, y, width, height);
     PlaceCamera(1.0);
     DrawWell(p, {x, y, width, height, 1.0});
+    DrawWellEffects(p);
+    glEnable(GL_CULL_FACE);
+}
+
+// In the well's view, over its picture: the effects are never hidden.
+void TDworpatron::DrawWellEffects(int p)
+{
     glDisable(GL_LIGHTING);
     glPushMatrix();
     glTranslatef(-2.5f, 0.0f, 0.0f);
     TextParticles[p]->Draw();
     StarParticles[p]->Draw();
     glPopMatrix();
-    glEnable(GL_CULL_FACE);
 }
 
 void TDworpatron::DrawTwoPlayerHud()
 {
-    const TDworpScenarioSet* set = CurrentScenarioSet();
-    if (const uint32_t background = set ? set->TwoPlayerBackground : 0; background != 0) {
-        glEnable(GL_TEXTURE_2D);
-        // The picture repeated across the top band and mirrored into the bottom one.
-        TextureManager->DrawTextureIDPart(background, 0, 0, 0, 640, 49, 0, 13, 0, 1);
-        TextureManager->DrawTextureIDPart(background, 0, 431, 0, 640, 49, 0, 13, 0, -1);
-    }
-
-    // The seam between the wells: black on the middle line, fading out to each side.
-    BlendNormally();
-    glDisable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
-    glColor4f(0, 0, 0, 0);
-    glVertex3f(312, 480, 0.1f);
-    glVertex3f(312, 0, 0.1f);
-    glColor4f(0, 0, 0, 1);
-    glVertex3f(320, 0, 0.1f);
-    glVertex3f(320, 480, 0.1f);
-    glVertex3f(320, 480, 0.1f);
-    glVertex3f(320, 0, 0.1f);
-    glColor4f(0, 0, 0, 0);
-    glVertex3f(328, 0, 0.1f);
-    glVertex3f(328, 480, 0.1f);
-    glEnd();
-    glDisable(GL_BLEND);
-    glColor4f(1, 1, 1, 1);
-
-    BlendNormally();
-    DrawScoreLines(FScore[0], FLevel, 20, 440, 455, scoreText[0], levelText[0]);
-    DrawScoreLines(FScore[1], FLevel, 340, 440, 455, scoreText[1], levelText[1]);
+    if (FBandsComposed)
+        MatchBandsState();
+    else
+        DrawTwoPlayerBands();
     DrawBanner();
     FadeBanner();
 
-    if (FOutbox)
-        DrawOnlineNames();
     BlendNormally();
     if (GameOver && FOutbox) {
         // Online the left well is this side's: the picture says who won here.
@@ -320,6 +297,87 @@ void TDworpatron::DrawTwoPlayerHud()
         TextureManager->DrawTextureCentered("online_leave", 320, 300, 1, 1);
     glDisable(GL_BLEND);
     glCullFace(GL_BACK);
+}
+
+// What stands still over the two wells: the bands at the top and the
+// bottom with the scores and names in them, and the seam.
+void TDworpatron::DrawTwoPlayerBands()
+{
+    DrawStrips();
+    DrawSeam();
+    DrawBandTexts();
+}
+
+bool TDworpatron::DrawStrips()
+{
+    const TDworpScenarioSet* set = CurrentScenarioSet();
+    const uint32_t background = set ? set->TwoPlayerBackground : 0;
+    if (background == 0)
+        return false;
+    glEnable(GL_TEXTURE_2D);
+    // The picture repeated across the top band and mirrored into the bottom one.
+    TextureManager->DrawTextureIDPart(background, 0, 0, 0, 640, 49, 0, 13, 0, 1);
+    TextureManager->DrawTextureIDPart(background, 0, 431, 0, 640, 49, 0, 13, 0, -1);
+    return true;
+}
+
+// Black on the middle line, fading out to each side.
+void TDworpatron::DrawSeam()
+{
+    BlendNormally();
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glColor4f(0, 0, 0, 0);
+    glVertex3f(312, 480, 0.1f);
+    glVertex3f(312, 0, 0.1f);
+    glColor4f(0, 0, 0, 1);
+    glVertex3f(320, 0, 0.1f);
+    glVertex3f(320, 480, 0.1f);
+    glVertex3f(320, 480, 0.1f);
+    glVertex3f(320, 0, 0.1f);
+    glColor4f(0, 0, 0, 0);
+    glVertex3f(328, 0, 0.1f);
+    glVertex3f(328, 480, 0.1f);
+    glEnd();
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+}
+
+void TDworpatron::DrawBandTexts()
+{
+    BlendNormally();
+    DrawScoreLines(FScore[0], FLevel, 20, 440, 455, scoreText[0], levelText[0]);
+    DrawScoreLines(FScore[1], FLevel, 340, 440, 455, scoreText[1], levelText[1]);
+    if (FOutbox)
+        DrawOnlineNames();
+}
+
+// Appends what the band texts say.
+void TDworpatron::BandTextsKey(std::string& key)
+{
+    key += Labelled(scoreText[0], German() ? "Punkte : " : "Score : ", FScore[0]);
+    key += '\n';
+    key += Labelled(scoreText[1], German() ? "Punkte : " : "Score : ", FScore[1]);
+    key += '\n';
+    key += Labelled(levelText[0], "Level : ", FLevel);
+    if (FOutbox)
+        for (const std::string& name : FOnlineView.Names) {
+            key += '\n';
+            key += name;
+        }
+}
+
+// The GL state drawing the bands leaves, for what is drawn after them when
+// they came from their picture instead.
+void TDworpatron::MatchBandsState()
+{
+    glDisable(GL_TEXTURE_2D);
+    BlendNormally();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (MainFont) {
+        MainFont->BindGlyphs();
+        glDepthMask(GL_TRUE);
+    }
 }
 
 // Each player's name over their well, in the top band.

@@ -24,6 +24,23 @@ TPictureArea LetterBox(int width, int height)
     return area;
 }
 
+int WellPlaces(const TPictureArea& area, bool twoPlayer, TWellPlace (&wells)[2])
+{
+    if (!twoPlayer) {
+        // A minimised window has no height; its picture is never seen.
+        const double aspect =
+            area.Height > 0 ? static_cast<double>(area.Width) / static_cast<double>(area.Height) : 1.0;
+        wells[0] = {0, {area.X, area.Y, area.Width, area.Height, aspect}};
+        return 1;
+    }
+    const int y = static_cast<int>(RuleMath::Round(area.Height * 0.1));
+    const int height = area.Height - static_cast<int>(RuleMath::Round(area.Height * 0.2));
+    const int width = area.Width / 2;
+    wells[0] = {1, {area.X + width, area.Y + y, width, height, 1.0}};
+    wells[1] = {0, {area.X, area.Y + y, width, height, 1.0}};
+    return 2;
+}
+
 bool WindowPictureArea(TPictureArea& area)
 {
     if (Game == nullptr || Game->FForm == nullptr)

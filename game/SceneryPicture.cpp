@@ -23,6 +23,18 @@ unsigned DrawFramebufferDepthFormat()
     return stencilBits > 0 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24;
 }
 
+unsigned DrawFramebufferColourOrder()
+{
+    GLint read = 0, drawn = 0, format = GL_RGBA;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawn));
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    glGetError(); // a framebuffer that cannot be read answers with an error
+    return format == GL_BGRA ? GL_BGRA : GL_RGBA;
+}
+
 TFramebufferScope::TFramebufferScope()
 {
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &FRead);
@@ -37,16 +49,16 @@ TFramebufferScope::~TFramebufferScope()
     glViewport(FViewport[0], FViewport[1], FViewport[2], FViewport[3]);
 }
 
-TSceneryPicture::TSceneryPicture(int width, int height)
+TSceneryPicture::TSceneryPicture(int width, int height, unsigned colourOrder)
     : FWidth(width), FHeight(height), FDepthFormat(DrawFramebufferDepthFormat()),
-      FFramebuffer(GLHandles::NewFramebuffer()), FColour(GLHandles::NewTexture()), FDepth(GLHandles::NewRenderbuffer())
+      FColourOrder(colourOrder == GL_BGRA ? GL_BGRA : GL_RGBA), FFramebuffer(GLHandles::NewFramebuffer()), FColour(GLHandles::NewTexture()), FDepth(GLHandles::NewRenderbuffer())
 {
     const GLenum depthFormat = FDepthFormat;
     const TFramebufferScope scope;
     glBindTexture(GL_TEXTURE_2D, FColour.Name());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, FColourOrder, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, FDepth.Name());
     glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, width, height);
@@ -67,7 +79,7 @@ void TSceneryPicture::Draw(const std::function<void()>& draw)
     draw();
 }
 
-bool TSceneryPicture::CopyTo(int x, int y, bool checkErrors)
+bool TSceneryPicture::CopyTo(int x, int y, bool checkErrors, const TPixelRect* part)
 {
     if (checkErrors)
         while (glGetError() != GL_NO_ERROR) {
@@ -75,8 +87,10 @@ bool TSceneryPicture::CopyTo(int x, int y, bool checkErrors)
     GLint read = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, FFramebuffer.Name());
-    glBlitFramebuffer(0, 0, FWidth, FHeight, x, y, x + FWidth, y + FHeight, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
-        GL_NEAREST);
+    const TPixelRect all{0, 0, FWidth, FHeight};
+    const TPixelRect& r = part ? *part : all;
+    glBlitFramebuffer(r.Left, r.Bottom, r.Right, r.Top, x + r.Left, y + r.Bottom, x + r.Right, y + r.Top,
+        GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
     return !checkErrors || glGetError() == GL_NO_ERROR;
 }

@@ -28,6 +28,12 @@ struct TWellView {
     bool operator==(const TWellView&) const = default;
 };
 
+// A rectangle of pixels: [Left, Right) × [Bottom, Top).
+struct TPixelRect {
+    int Left = 0, Bottom = 0, Right = 0, Top = 0;
+    bool Empty() const { return Right <= Left || Top <= Bottom; }
+};
+
 // Window position of a point of the well's space through the fixed camera,
 // in pixels from the viewport's lower left corner, and its depth 0..1.
 struct TWindowPoint {

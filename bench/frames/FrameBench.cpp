@@ -11,13 +11,19 @@
 //   difference of one channel of one pixel).
 // Costs are processor time of the whole process (llvmpipe's threads
 // included) per frame, the median of rounds that alternate the ways.
-//   bench_frames [frames per round] [rounds]
+// With --size WxH, two-player frames at that size, letter-boxed as the game
+// shows them, side by side with the same frames at 800 × 600, and how much
+// the fast picture differs from the reference one at that size. These
+// frames move as a game's do: the falling pairs glide and the effects fly,
+// while the rest of the wells stands still.
+//   bench_frames [--size WxH] [frames per round] [rounds]
 // DWORP_PICTURES=dir keeps the reference and the fast pictures (PPM).
 #include "SceneSetup.h"
 
 #include "Dworpatron_FX.h"
 #include "Dworpatron_Global.h"
 #include "Menu.h"
+#include "PictureArea.h"
 #include "Random.h"
 #include "ScenarioSet.h"
 #include "Services.h"
@@ -104,31 +110,57 @@ void ChooseScenery(TDworpatron& game)
 }
 
 // The same state before every frame that is compared or timed: the wells
-// as filled and the random generator at the same point.
+// as filled and the random generator at the same point; when moving, the
+// pairs and effects where they are in frame k of a game's frames.
 struct TFrames {
     TDworpatron& game;
     TPlayGround wells[2];
+    // Where the frames are drawn: the framebuffer bound, and the picture's
+    // place in it.
+    TPictureArea area{0, 0, Width, Height};
+    bool moving = false;
+    float pairY[2] = {0, 0};
+    std::vector<TTextParticle> texts[2] = {};
+    std::vector<TStarParticle> stars[2] = {};
 
-    void Draw(bool twoPlayer, bool fast)
+    void Keep()
+    {
+        for (int p = 0; p < 2; ++p) {
+            pairY[p] = game.FPair[p].Y;
+            texts[p] = TextParticles[p]->FParticles;
+            stars[p] = StarParticles[p]->FParticles;
+        }
+    }
+
+    void Draw(bool twoPlayer, bool fast, int k = 0)
     {
         game.FPlayground[0] = wells[0];
         game.FPlayground[1] = wells[1];
+        if (moving)
+            for (int p = 0; p < 2; ++p) {
+                // A pair falls a row in 20 frames; the effects move as at 60 frames a second.
+                game.FPair[p].Y = pairY[p] + 0.05f * static_cast<float>(k % 20);
+                TextParticles[p]->FParticles = texts[p];
+                StarParticles[p]->FParticles = stars[p];
+                TextParticles[p]->Update(0.67f * static_cast<float>(k % 40));
+                StarParticles[p]->Update(0.67f * static_cast<float>(k % 40));
+            }
         Rng::SetSeed(3);
         TwoPlayer = twoPlayer;
         FastDraw = fast;
         if (twoPlayer)
-            game.DrawTwoPlayerScene(Width, Height);
+            game.DrawTwoPlayerScene(area);
         else
-            game.DrawSinglePlayerScene(Width, Height);
+            game.DrawSinglePlayerScene(area);
     }
 
     double Milliseconds(bool twoPlayer, bool fast, int frames)
     {
-        Draw(twoPlayer, fast); // pictures the frames need are made before timing
+        Draw(twoPlayer, fast, frames - 1); // pictures the frames need are made before timing
         glFinish();
         const double start = ProcessMilliseconds();
         for (int frame = 0; frame < frames; ++frame)
-            Draw(twoPlayer, fast);
+            Draw(twoPlayer, fast, frame);
         glFinish();
         return (ProcessMilliseconds() - start) / frames;
     }
@@ -139,11 +171,12 @@ struct TDifference {
     int Largest = 0; // of one channel, 0..255
 };
 
-std::vector<PlayScene::TRgb> Pixels(const PlayScene::TOffscreen& picture)
+// The pixels of the picture's area, without the bars beside it.
+std::vector<PlayScene::TRgb> Pixels(const PlayScene::TOffscreen& picture, const TPictureArea& area)
 {
     std::vector<PlayScene::TRgb> pixels;
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x)
+    for (int y = area.Y; y < area.Y + area.Height; ++y)
+        for (int x = area.X; x < area.X + area.Width; ++x)
             pixels.push_back(picture.Pixel(x, y));
     return pixels;
 }
@@ -161,21 +194,23 @@ TDifference Compare(const std::vector<PlayScene::TRgb>& a, const std::vector<Pla
     return d;
 }
 
-// The reference and the fast picture of the same state, drawn into `picture`.
-TDifference ComparePictures(TFrames& frames, PlayScene::TOffscreen& picture, bool twoPlayer, const char* name)
+// The reference and the fast picture of the same state (frame k), drawn
+// into `picture`.
+TDifference ComparePictures(
+    TFrames& frames, PlayScene::TOffscreen& picture, bool twoPlayer, const char* name, int k = 0)
 {
     const char* dir = std::getenv("DWORP_PICTURES");
-    frames.Draw(twoPlayer, false);
+    frames.Draw(twoPlayer, false, k);
 
     picture.Read();
     if (dir)
         picture.SavePpm(std::string(dir) + "/bench_" + name + "_reference.ppm");
-    const std::vector<PlayScene::TRgb> reference = Pixels(picture);
-    frames.Draw(twoPlayer, true);
+    const std::vector<PlayScene::TRgb> reference = Pixels(picture, frames.area);
+    frames.Draw(twoPlayer, true, k);
     picture.Read();
     if (dir)
         picture.SavePpm(std::string(dir) + "/bench_" + name + "_fast.ppm");
-    return Compare(reference, Pixels(picture));
+    return Compare(reference, Pixels(picture, frames.area));
 }
 
 // The triangles of one frame as feedback mode reports them: window x, y,
@@ -259,13 +294,90 @@ double PlainMilliseconds(const std::vector<float>& triangles, int frames)
     return spent;
 }
 
+struct TOptions {
+    int Frames = 30, Rounds = 5;
+    int SizeWidth = 0, SizeHeight = 0; // 0: the 800 × 600 table
+};
+
+TOptions ReadOptions(int argc, char** argv)
+{
+    TOptions options;
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--size" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &options.SizeWidth, &options.SizeHeight) != 2 ||
+                options.SizeWidth < 16 || options.SizeHeight < 16 || options.SizeWidth > 8192 ||
+                options.SizeHeight > 8192)
+                throw std::runtime_error("--size takes WIDTHxHEIGHT, 16 to 8192 each");
+        } else if (!arg.empty() && arg[0] != '-') {
+            counts.push_back(std::max(1, std::atoi(arg.c_str())));
+        } else {
+            throw std::runtime_error("usage: bench_frames [--size WxH] [frames] [rounds]");
+        }
+    }
+    if (counts.size() > 0)
+        options.Frames = counts[0];
+    if (counts.size() > 1)
+        options.Rounds = counts[1];
+    return options;
+}
+
+// The two-player frames at another size, letter-boxed as the game shows
+// them, against the fast frame at 800 × 600 in the same rounds.
+void MeasureSize(TFrames& scene, const TOptions& options)
+{
+    const int width = options.SizeWidth, height = options.SizeHeight;
+    PlayScene::TOffscreen large(width, height);
+    PlayScene::TOffscreen small(Width, Height);
+    const TPictureArea largeArea = LetterBox(width, height);
+    auto at = [&](PlayScene::TOffscreen& picture, const TPictureArea& area) {
+        picture.Bind();
+        scene.area = area;
+    };
+    scene.moving = true;
+    at(large, largeArea);
+    double start = ProcessMilliseconds();
+    scene.Draw(true, true);
+    glFinish();
+    const double first = ProcessMilliseconds() - start;
+
+    std::vector<double> fastLarge, fastSmall, referenceLarge;
+    for (int round = 0; round < options.Rounds; ++round) {
+        at(large, largeArea);
+        fastLarge.push_back(scene.Milliseconds(true, true, options.Frames));
+        at(small, {0, 0, Width, Height});
+        fastSmall.push_back(scene.Milliseconds(true, true, options.Frames));
+        at(large, largeArea);
+        // The reference frame costs ten fast ones: fewer frames, same rounds.
+        referenceLarge.push_back(scene.Milliseconds(true, false, std::max(1, options.Frames / 5)));
+    }
+    at(large, largeArea);
+    const std::string name = "two_player_" + std::to_string(width) + "x" + std::to_string(height);
+    // A frame after others, so that what the fast way keeps from frame to
+    // frame is part of the picture compared.
+    const TDifference difference = ComparePictures(scene, large, true, name.c_str(), 7);
+
+    const double x = Median(fastLarge), y = Median(fastSmall), z = Median(referenceLarge);
+    std::printf("frames %dx%d (picture %dx%d), two players, wells full, dworps in high detail, pairs falling and "
+                "effects flying, %d frames x %d rounds\n",
+        width, height, largeArea.Width, largeArea.Height, options.Frames, options.Rounds);
+    std::printf("(median processor time per frame)\n");
+    std::printf("  fast at %dx%d %6.1f ms, at 800x600 %6.1f ms; reference at %dx%d %6.1f ms (%.2f times the fast)\n",
+        width, height, x, y, width, height, z, z / x);
+    std::printf("  first fast frame at %dx%d, making its pictures: %.0f ms; largest difference %d\n", width, height,
+        first, difference.Largest);
+    std::printf("size %dx%d: fast two-player frame: %.1f ms, at 800x600: %.1f ms, ratio: %.2f, rmse: %.1f %%\n", width,
+        height, x, y, x / y, difference.Rmse);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     try {
+        const TOptions options = ReadOptions(argc, argv);
+        const int frames = options.Frames, rounds = options.Rounds;
         PlayScene::EnsureContext();
         PlayScene::LoadGameData(DWORP_BENCH_BIN_DIR);
         CreateServices();
@@ -282,6 +394,16 @@ int main(int argc, char** argv)
         DetailSP = DetailMP = "high";
         game->FFrameTime = 0.0f; // nothing shrinks or fades between frames
         TFrames scene{*game, {game->FPlayground[0], game->FPlayground[1]}};
+        scene.Keep();
+        if (options.SizeWidth > 0) {
+            SetStartUpGLState();
+            MeasureSize(scene, options);
+            Game = nullptr;
+            game.reset();
+            ScenarioTextures = nullptr;
+            DestroyServices();
+            return 0;
+        }
         PlayScene::TOffscreen picture(Width, Height);
         SetStartUpGLState();
 

@@ -10,15 +10,31 @@
 # - memory: peak resident size (VmHWM) after a match in each of the four
 #   scenarios, one after another.
 #   bench_game [seconds per measurement]
+# With --fullscreen WxH, instead: the game in full screen on an X server of
+# that size, a two-player match against the computer (hard) with player 1
+# spreading its pairs over the columns, for `seconds` (default 60): frames a
+# second, the processor share, and the time between frames (median, 99th
+# percentile, longest) as the game logs them (DWORP_FRAME_TIMES).
+#   bench_game --fullscreen WxH [seconds]
 # Needs DWORP_BIN_DIR (set by the build) or the game beside this script's
 # build directory.
 set -euo pipefail
 
+fullscreen=""
+if [ "${1:-}" = "--fullscreen" ]; then
+  fullscreen=${2:?--fullscreen takes WIDTHxHEIGHT}
+  shift 2
+fi
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
+  screen=${fullscreen:-1280x1024}
+  exec xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" bash "$0" ${fullscreen:+--fullscreen "$fullscreen"} "$@"
 fi
 
-seconds=${1:-20}
+if [ -n "$fullscreen" ]; then
+  seconds=${1:-60}
+else
+  seconds=${1:-20}
+fi
 bin="${DWORP_BIN_DIR:-@DWORP_BIN_DIR@}"
 export DWORP_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
 scratch=$(mktemp -d)
@@ -144,6 +160,63 @@ measure() {
   stop_game
   printf '%-10s %6s s (%s s cpu) %6s %% %10s %% %10s MB\n' "fastdraw=$fast" "$s" "$c" "$menu" "$match" "$peak"
 }
+
+# Player 1 moves the falling pair now and then, so that its pairs spread
+# over the columns as they fall and the match goes on.
+play_player1() {
+  local end moves=("Left Left" "Left" "" "Right" "Right Right" "Right Right Right")
+  end=$(awk -v t="$(now)" -v s="$1" 'BEGIN { printf "%.3f", t + s }')
+  local i=0
+  while awk -v t="$(now)" -v e="$end" 'BEGIN { exit !(t < e) }'; do
+    # shellcheck disable=SC2086 # the moves are key names
+    [ -n "${moves[$((i % 6))]}" ] && xdotool key --clearmodifiers ${moves[$((i % 6))]}
+    i=$((i + 1))
+    sleep 1.2
+  done
+}
+
+# frame_times FILE FROM TO: frames a second, and the median, 99th percentile
+# and longest time between frames shown from FROM to TO (seconds since the
+# epoch), from the game's log of "shown-at-microseconds gap-microseconds".
+frame_times() {
+  awk -v from="$2" -v to="$3" '$1 / 1e6 >= from && $1 / 1e6 <= to { print $2 / 1000 }' "$1" | sort -n |
+    awk -v span="$(awk -v a="$2" -v b="$3" 'BEGIN { print b - a }')" '
+      { t[NR] = $1 }
+      END {
+        if (NR == 0) { print "no frames"; exit }
+        p99 = t[int(NR * 0.99 + 0.999)]
+        printf "%5.1f frames a second; between frames: median %.1f ms, 99th percentile %.1f ms (%.2f x median), longest %.1f ms\n",
+          NR / span, t[int((NR + 1) / 2)], p99, p99 / t[int((NR + 1) / 2)], t[NR]
+      }'
+}
+
+measure_fullscreen() {
+  local fast=$1 dir="$scratch/full$1" t0 t1 match
+  make_game_dir "$dir"
+  printf '[display]\nfastdraw=%s\nfullscreen=1\ndesktopfullscreen=1\n[player2]\nopponent=hard\n' "$fast" > "$dir/dworp.ini"
+  export DWORP_FRAME_TIMES="$dir/frames.txt"
+  start_game "$dir"
+  unset DWORP_FRAME_TIMES
+  sleep 2
+  # Two players: down to "splitscreen", then past the scenario, difficulty,
+  # start level and player 2 (the computer, hard) rows to "startgame".
+  press Down Down Return Down Down Down Down Return
+  sleep 2
+  shot "full$fast"
+  t0=$(now)
+  match=$(share play_player1 "$seconds")
+  t1=$(now)
+  shot "full${fast}_end"
+  stop_game
+  printf '%-10s %3s %% of a core; %s\n' "fastdraw=$fast" "$match" "$(frame_times "$dir/frames.txt" "$t0" "$t1")"
+}
+
+if [ -n "$fullscreen" ]; then
+  printf 'the game in full screen at %s under Xvfb, a %s s two-player match against the computer (hard)\n' \
+    "$fullscreen" "$seconds"
+  measure_fullscreen 1
+  exit 0
+fi
 
 printf 'the game at 800x600 under Xvfb, %s s per measurement (processor time, share of one core)\n' "$seconds"
 printf '%-10s %22s %8s %12s %13s\n' "" "start-up" "menu" "match" "peak memory"

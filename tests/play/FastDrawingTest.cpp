@@ -3,7 +3,9 @@
 // changes, and no texture left behind over many scenario changes.
 #include "SceneSetup.h"
 
+#include "BackBuffer.h"
 #include "FrameCaches.h"
+#include "PictureArea.h"
 #include "game/GameFixture.h"
 #include "glTextureManager.h"
 
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -94,17 +97,17 @@ protected:
 // The largest root mean square difference, in per cent of full scale, of
 // any 16 × 16 block: a missing dworp, a seam or a halo shows in its block
 // however small it is against the whole frame.
-double WorstBlock(const TPixels& a, const TPixels& b)
+double WorstBlock(const TPixels& a, const TPixels& b, int width = Width, int height = Height)
 {
     constexpr int Block = 16;
     double worst = 0;
-    for (int by = 0; by < Height; by += Block)
-        for (int bx = 0; bx < Width; bx += Block) {
+    for (int by = 0; by < height; by += Block)
+        for (int bx = 0; bx < width; bx += Block) {
             double sum = 0;
             int count = 0;
-            for (int y = by; y < std::min(by + Block, Height); ++y)
-                for (int x = bx; x < std::min(bx + Block, Width); ++x) {
-                    const size_t i = static_cast<size_t>(y * Width + x);
+            for (int y = by; y < std::min(by + Block, height); ++y)
+                for (int x = bx; x < std::min(bx + Block, width); ++x) {
+                    const size_t i = static_cast<size_t>(y * width + x);
                     for (const int d : {a[i].R - b[i].R, a[i].G - b[i].G, a[i].B - b[i].B})
                         sum += static_cast<double>(d * d);
                     count += 3;
@@ -262,6 +265,242 @@ INSTANTIATE_TEST_SUITE_P(Changes, CacheTrigger,
         TTriggerCase{"AskedFor", 1,
             [](FastDrawing&, TDworpatron& game, int&, int&) { game.InvalidateDrawCaches(); }}),
     [](const testing::TestParamInfo<TTriggerCase>& info) { return info.param.Name; });
+
+// On a screen larger than 800 × 600 the wells are kept as a picture from
+// frame to frame and drawn anew only where a dworp changed: whatever
+// changes, the frame looks like the reference one, and exactly like the
+// fast frame with nothing kept.
+struct TKeptCase {
+    const char* Name;
+    bool TwoPlayer;
+    int Width, Height; // of the framebuffer; the picture is letter-boxed in it
+    double WorstBlock; // per cent
+    std::function<void(FastDrawing&, TDworpatron&)> Change;
+};
+
+void PrintTo(const TKeptCase& c, std::ostream* out) { *out << c.Name; }
+
+class KeptWells : public FastDrawing, public testing::WithParamInterface<TKeptCase> {
+protected:
+    // With the pictures the frames show over the wells (banner, pause,
+    // results), which the other drawing tests do without.
+    void SetUp() override
+    {
+        FastDrawing::SetUp();
+        shared = TextureManager;
+        for (const char* star : {"star0", "star1", "star2", "star3", "star4", "star5"})
+            pictures.AddTexture(std::string("data\\textures\\") + star + ".tga", star, false);
+        pictures.AddTexturesFromDir("data\\language\\English", "*.tga", false, "");
+        TextureManager = &pictures;
+    }
+    void TearDown() override
+    {
+        TextureManager = shared;
+        FastDrawing::TearDown();
+    }
+
+    TTextureManager pictures;
+    TTextureManager* shared = nullptr;
+
+    // A frame of the state as it is now in `target`, fast or in full; the
+    // state and the random generator are put back afterwards.
+    TPixels DrawAt(PlayScene::TOffscreen& target, bool fast, const char* suffix)
+    {
+        const TPlayGround wells[2] = {game->FPlayground[0], game->FPlayground[1]};
+        Rng::SetSeed(5);
+        FastDraw = fast;
+        target.Bind();
+        const TPictureArea area = LetterBox(target.Width(), target.Height());
+        if (TwoPlayer)
+            game->DrawTwoPlayerScene(area);
+        else
+            game->DrawSinglePlayerScene(area);
+        target.Read();
+        game->FPlayground[0] = wells[0];
+        game->FPlayground[1] = wells[1];
+        if (const char* dir = std::getenv("DWORP_PICTURES")) {
+            std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::replace(name.begin(), name.end(), '/', '_');
+            target.SavePpm(std::string(dir) + "/" + name + suffix + ".ppm");
+        }
+        TPixels pixels;
+        for (int y = 0; y < target.Height(); ++y)
+            for (int x = 0; x < target.Width(); ++x)
+                pixels.push_back(target.Pixel(x, y));
+        return pixels;
+    }
+};
+
+int LargestDifference(const TPixels& a, const TPixels& b)
+{
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (const int d : {a[i].R - b[i].R, a[i].G - b[i].G, a[i].B - b[i].B})
+            largest = std::max(largest, std::abs(d));
+    return largest;
+}
+
+TEST_P(KeptWells, LookLikeTheReferenceAndExactlyLikeTheWellsDrawnInFull)
+{
+    const TKeptCase& c = GetParam();
+    PlayScene::TOffscreen large(c.Width, c.Height);
+    ASSERT_GT(static_cast<long long>(LetterBox(c.Width, c.Height).Width) * LetterBox(c.Width, c.Height).Height,
+        KeptWellsAbove);
+    TwoPlayer = c.TwoPlayer;
+    GameOver = true;
+    Resting(*this, *game);
+    DrawAt(large, true, "_before");
+    c.Change(*this, *game);
+    const TPixels kept = DrawAt(large, true, "_fast");
+    const TPixels reference = DrawAt(large, false, "_reference");
+    EXPECT_LT(WorstBlock(reference, kept, c.Width, c.Height), c.WorstBlock);
+    const long long above = KeptWellsAbove;
+    KeptWellsAbove = std::numeric_limits<long long>::max();
+    const TPixels full = DrawAt(large, true, "_full");
+    KeptWellsAbove = above;
+    // Drawn into a picture of their own at no offset, the bands' texts may
+    // round a level differently where the frame has bars beside them.
+    EXPECT_LE(LargestDifference(full, kept), 1);
+}
+
+// What the changes change, to put back.
+struct TSnapshot {
+    TPlayGround Wells[2];
+    TFallingPair Pairs[2];
+    int32_t Scores[2], Level;
+    float Banner;
+    bool Paused, GameOver;
+    uint8_t Loser;
+    std::vector<TTextParticle> Texts[2];
+    std::vector<TStarParticle> Stars[2];
+
+    explicit TSnapshot(TDworpatron& game)
+        : Wells{game.FPlayground[0], game.FPlayground[1]}, Pairs{game.FPair[0], game.FPair[1]},
+          Scores{game.FScore[0], game.FScore[1]}, Level(game.FLevel), Banner(game.FBannerFade), Paused(::Paused),
+          GameOver(::GameOver), Loser(::Loser), Texts{TextParticles[0]->FParticles, TextParticles[1]->FParticles},
+          Stars{StarParticles[0]->FParticles, StarParticles[1]->FParticles}
+    {
+    }
+    void Restore(TDworpatron& game) const
+    {
+        for (int p = 0; p < 2; ++p) {
+            game.FPlayground[p] = Wells[p];
+            game.FPair[p] = Pairs[p];
+            game.FScore[p] = Scores[p];
+            TextParticles[p]->FParticles = Texts[p];
+            StarParticles[p]->FParticles = Stars[p];
+        }
+        game.FLevel = Level;
+        game.FBannerFade = Banner;
+        ::Paused = Paused;
+        ::GameOver = GameOver;
+        ::Loser = Loser;
+    }
+};
+
+// A window whose swap keeps its picture gets only what changed from one
+// frame to the next, what appears and what goes away: each frame is the one
+// drawn into a cleared window.
+TEST_P(KeptWells, InAWindowThatKeepsItsPictureEachFrameIsWhole)
+{
+    const TKeptCase& c = GetParam();
+    PlayScene::TOffscreen window(c.Width, c.Height), cleared(c.Width, c.Height);
+    TBackBuffer& backBuffer = game->WindowBackBuffer();
+    auto show = [&](const char* suffix) {
+        backBuffer.Assume(true);
+        const TPixels shown = DrawAt(window, true, suffix);
+        backBuffer.BeforeSwap();
+        backBuffer.AfterSwap();
+        return shown;
+    };
+    auto whole = [&](const char* suffix) {
+        backBuffer.Assume(false);
+        return DrawAt(cleared, true, suffix);
+    };
+    // A game going on, with nothing over the wells.
+    TwoPlayer = c.TwoPlayer;
+    GameOver = false;
+    game->FBannerFade = -1.0f;
+    Resting(*this, *game);
+    show("_first");
+    const TSnapshot before(*game);
+    auto compare = [&](const char* name) {
+        const TPixels shown = show(name);
+        return LargestDifference(shown, whole((name + std::string("Whole")).c_str()));
+    };
+    EXPECT_LE(compare("_again"), 1);
+    c.Change(*this, *game);
+    EXPECT_LE(compare("_changed"), 1) << "what appeared";
+    before.Restore(*game);
+    EXPECT_LE(compare("_back"), 1) << "what went away";
+}
+
+// Black dworps into the first row, two cleared from the bottom, a blinking one.
+void ClearSome(FastDrawing& f, TDworpatron& game)
+{
+    for (int p = 0; p < 2; ++p) {
+        f.Field(p, {"KKK.KK"});
+        game.FPlayground[p][0][13].Colour = 0;
+        game.FPlayground[p][5][13].Colour = 0;
+        game.FPlayground[p][3][12].Blink = 2.0f;
+    }
+}
+
+void ScoresChange(FastDrawing&, TDworpatron& game)
+{
+    game.FScore[0] = 123450;
+    game.FScore[1] = 980;
+    game.FLevel = 7;
+}
+
+// A score wider than its board, over the well beside it.
+void ScoreOverTheWell(FastDrawing&, TDworpatron& game)
+{
+    game.FScore[0] = 987654321;
+    game.FLevel = 12;
+}
+
+void PauseTheGame(FastDrawing&, TDworpatron&)
+{
+    GameOver = false;
+    Paused = true;
+}
+
+void PlayerOneLoses(FastDrawing&, TDworpatron&)
+{
+    GameOver = true;
+    Loser = 0;
+}
+
+// Stars and texts flying over the wells, nothing else.
+void EffectsFly(FastDrawing& f, TDworpatron& game)
+{
+    const float banner = game.FBannerFade;
+    Effects(f, game);
+    game.FBannerFade = banner;
+    for (int p = 0; p < 2; ++p) {
+        TextParticles[p]->Update(20);
+        StarParticles[p]->Update(20);
+    }
+}
+
+// At sizes other than 800 × 600 a dworp's picture may differ from its
+// model's by a pixel here and there (up to 6 % in its block); a missing or
+// misplaced dworp, text or band is far more.
+INSTANTIATE_TEST_SUITE_P(Changes, KeptWells,
+    testing::Values(TKeptCase{"PairsFallTwoPlayers", true, 1024, 768, 16.0, Falling},
+        TKeptCase{"PairFalls", false, 1024, 768, 16.0, Falling},
+        TKeptCase{"CellsVanishTwoPlayersOddWidth", true, 1201, 901, 16.0, Vanishing},
+        TKeptCase{"CellsClearedTwoPlayers", true, 1024, 768, 8.0, ClearSome},
+        TKeptCase{"CellsClearedWithBars", false, 1280, 720, 8.0, ClearSome},
+        TKeptCase{"EffectsAndBannerTwoPlayers", true, 1280, 720, 8.0, Effects},
+        TKeptCase{"EffectsAndBanner", false, 1024, 768, 8.0, Effects},
+        TKeptCase{"EffectsFlyTwoPlayers", true, 1201, 901, 8.0, EffectsFly},
+        TKeptCase{"ScoresTwoPlayers", true, 1024, 768, 8.0, ScoresChange},
+        TKeptCase{"ScoreOverTheWell", false, 1024, 768, 8.0, ScoreOverTheWell},
+        TKeptCase{"PausedTwoPlayers", true, 1201, 901, 8.0, PauseTheGame},
+        TKeptCase{"WonTwoPlayers", true, 1024, 768, 8.0, PlayerOneLoses}),
+    [](const testing::TestParamInfo<TKeptCase>& info) { return info.param.Name; });
 
 // Names of the live objects of one kind among the first names handed out.
 int LiveNames(GLboolean (*is)(GLuint))

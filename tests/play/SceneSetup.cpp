@@ -74,6 +74,12 @@ TOffscreen::TOffscreen(int width, int height) : FWidth(width), FHeight(height)
     glViewport(0, 0, width, height);
 }
 
+void TOffscreen::Bind()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
+    glViewport(0, 0, FWidth, FHeight);
+}
+
 TOffscreen::~TOffscreen()
 {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

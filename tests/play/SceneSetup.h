@@ -32,6 +32,8 @@ public:
     TOffscreen(const TOffscreen&) = delete;
     TOffscreen& operator=(const TOffscreen&) = delete;
 
+    // Binds it for drawing and reading, with a viewport over all of it.
+    void Bind();
     // Reads the picture after drawing; pixels are then addressed with y
     // from the bottom, as OpenGL's window coordinates are.
     void Read();
