@@ -255,7 +255,7 @@ bool TDworpatron::DrawPlaygroundFast(
     const TDworpScenarioSet* set = CurrentScenarioSet();
     const std::string& detail = TwoPlayer ? DetailMP : DetailSP;
     const TFrameCacheKey key{set, set ? set->Generation : 0, detail, Language, view.Width, view.Height, view.Aspect,
-        FullScreen};
+        FullScreen, ColourMarks};
     const TDworpReach& reach = ReachOf(detail);
     TFrameCaches& caches = DrawCaches();
     if (!caches.Prepare(key, [&] { return SlotBoxes(view, reach); }, [&] { DrawSceneryLikeAFrame(view.Aspect); }))

@@ -311,6 +311,9 @@ void TDworpatron::DrawTwoPlayerHud()
     } else if (Paused) {
         TextureManager->DrawTextureCentered("pause", 320, 200, 1, 1);
     }
+    // Once the end keys act: how to play the match again, or why not.
+    if (GameOver && EndKeysAccepted() && (!FOutbox || FOnlineView.ResultKnown))
+        TextureManager->DrawTextureCentered(FOutbox ? "rematch_offline" : "rematch_hint", 320, 290, 1, 1);
     if (FOutbox && FOnlineView.LeaveAsked && !GameOver)
         TextureManager->DrawTextureCentered("online_leave", 320, 300, 1, 1);
     glDisable(GL_BLEND);

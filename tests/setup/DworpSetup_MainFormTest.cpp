@@ -22,9 +22,9 @@ TEST_F(MainFormTest, MissingFileShowsTheDefaultsAndOkWritesThemForTheGame)
 {
     TMainForm& form = Open();
     EXPECT_EQ(form.DisplayModes->currentText(), "640x480 - 32 Bit [60 Hz]");
-    const std::array<uint16_t, ActionCount> defaults{37, 39, 40, 38, 13, 65, 68, 83, 87, 70};
+    const std::array<uint16_t, ActionCount> defaults{37, 39, 40, 38, 13, 65, 68, 83, 87, 70, 46, 81};
     EXPECT_EQ(form.KeyCodes, defaults);
-    const char* const shown[ActionCount] = {"Left", "Right", "Down", "Up", "Return", "A", "D", "S", "W", "F"};
+    const char* const shown[ActionCount] = {"Left", "Right", "Down", "Up", "Return", "A", "D", "S", "W", "F", "Delete", "Q"};
     for (size_t action = 0; action < ActionCount; ++action)
         EXPECT_EQ(form.KeyLabels[action]->text(), QString("Key : \"%1\"").arg(shown[action]))
             << "without a stored text the label names the key in use";
