@@ -48,8 +48,11 @@ void TDworpatron::Rematch()
 {
     // Whoever played player 2 stays seated; the scenario was not changed
     // since the menu cannot be reached from the end picture without leaving.
+    // A P pressed at the end picture must not hold the new match.
     GameInProgress = false;
+    Paused = false;
     NewGame(FMatchStartLevel, FMatchDifficulty);
+    LogMessage("Rematch");
     FStory.Active = false;
 }
 

@@ -59,7 +59,7 @@ constexpr MarkShape MarkShapes[5] = {MarkShape::Ring, MarkShape::Triangle, MarkS
 // The shape grown by `grow` units all round, at depth y (model -y faces the viewer).
 void MarkFace(MarkShape shape, float grow, float y)
 {
-    constexpr float cx = 0.0f, cz = -9.0f, r = 8.0f;
+    constexpr float cx = 0.0f, cz = -10.0f, r = 11.0f;
     const float R = r + grow;
     switch (shape) {
     case MarkShape::Ring: {
@@ -126,7 +126,7 @@ void DrawColourMark(int colourIndex)
     glDisable(GL_BLEND);
     const MarkShape shape = MarkShapes[colourIndex];
     glColor4f(0.08f, 0.08f, 0.1f, 1.0f);
-    MarkFace(shape, 2.2f, -33.0f);
+    MarkFace(shape, 2.5f, -33.0f);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     MarkFace(shape, 0.0f, -33.6f);
     glEnable(GL_LIGHTING);

@@ -68,7 +68,9 @@ press Escape
 click_row 450
 click_row 650
 check "the clicks start a game" wait_log "New game: start level 0"
-sleep 2
+# A few pairs dropped at once, so that the well holds marked dworps.
+for _ in 1 2 3 4; do sleep 1.2; press Return; done
+sleep 1.2
 press P
 shot marks
 # The same paused picture without the marks: the marks are what differs.
