@@ -311,6 +311,11 @@ void TDworpatron::DrawTwoPlayerHud()
     } else if (Paused) {
         TextureManager->DrawTextureCentered("pause", 320, 200, 1, 1);
     }
+    if (FOutbox && FOnlineView.LinkTrouble) {
+        // Over the opponent's well, whose picture has stopped coming.
+        glEnable(GL_TEXTURE_2D);
+        TextureManager->DrawTextureCentered("online_trouble", 480, 120, 1, 0.75f);
+    }
     // Once the end keys act: how to play the match again, or why not.
     if (GameOver && EndKeysAccepted() && (!FOutbox || FOnlineView.ResultKnown))
         TextureManager->DrawTextureCentered(FOutbox ? "rematch_offline" : "rematch_hint", 320, 290, 1, 1);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iostream>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -35,7 +36,7 @@ constexpr int Refused = 1;
 constexpr double GravityIntervalMs = 125.0;
 constexpr char FieldLetters[] = ".RGBPYK";
 // Real time a match may take to come together before the script gives up.
-constexpr auto MatchWaitLimit = std::chrono::seconds(30);
+constexpr auto MatchWaitLimit = std::chrono::seconds(45);
 
 const char* JsonBool(bool value) { return value ? "true" : "false"; }
 
@@ -259,7 +260,7 @@ void Runner::Frames(long count)
 {
     for (long i = 0; i < count; ++i) {
         if (online_)
-            online_->Poll(static_cast<int64_t>(clockMs_));
+            online_->Poll(NetClock());
         if (TwoPlayer)
             game_->RunTwoPlayerFrameRules(frameTime_);
         else
@@ -440,6 +441,10 @@ void Runner::RunUntil(double end, const std::function<bool()>& done, bool always
     }
 }
 
+// What the match would log goes to standard error, so a side that did not
+// come to a match says why.
+static void NetNote(const std::string& text) { std::cerr << "dworpsim: " << text << '\n'; }
+
 void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
 {
     const Words w(line, lineNumber);
@@ -449,6 +454,7 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
     if (!online_) {
         online_ = std::make_unique<TOnlineMatch>(*game_);
         game_->FOnline = online_.get();
+        online_->SetNoteSink(NetNote);
     }
     if (what == "hello") {
         // Claims another version, to see a mismatch refused.
@@ -459,6 +465,7 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
         online_.reset();
         online_ = std::make_unique<TOnlineMatch>(*game_, hello);
         game_->FOnline = online_.get();
+        online_->SetNoteSink(NetNote);
     } else if (what == "host") {
         w.ExpectCount(3, 5);
         if (w.Count() == 4)
@@ -498,9 +505,13 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
 void Runner::WaitForMatch(int lineNumber)
 {
     const auto deadline = std::chrono::steady_clock::now() + MatchWaitLimit;
-    while (online_->GetPhase() == TOnlineMatch::Phase::Waiting && std::chrono::steady_clock::now() < deadline) {
-        online_->Poll(static_cast<int64_t>(clockMs_));
+    auto last = std::chrono::steady_clock::now();
+    while (online_->GetPhase() == TOnlineMatch::Phase::Waiting && last < deadline) {
+        online_->Poll(NetClock());
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto now = std::chrono::steady_clock::now();
+        waitedMs_ += std::chrono::duration<double, std::milli>(now - last).count();
+        last = now;
     }
     if (online_->GetPhase() != TOnlineMatch::Phase::Playing)
         throw ScriptError(lineNumber,
@@ -522,6 +533,7 @@ std::string Runner::NetJson() const
       << ",\"snapshots_applied\":" << s.snapshotsApplied << ",\"rejected\":" << s.rejected
       << ",\"malformed\":" << online_->Malformed() << ",\"refused\":" << online_->Refused()
       << ",\"result\":\"" << (view.ResultKnown ? (Loser == 0 ? "lose" : "win") : "") << "\""
+      << ",\"match_ms\":" << online_->MatchLengthMs() << ",\"trouble\":" << JsonBool(view.LinkTrouble)
       << ",\"leave_asked\":" << JsonBool(view.LeaveAsked)
       << ",\"reason\":" << JsonString(TNetSession::ReasonText(online_->LastCloseReason()))
       << ",\"notice\":" << static_cast<int>(Menu->FNotice) << ",\"names\":[" << JsonString(view.Names[0]) << ','
