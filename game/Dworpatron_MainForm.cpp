@@ -68,7 +68,16 @@ void TGLForm::FormCreate()
             Game->ToggleFullScreen();
         },
         [this] { FMenuRedraw.Invalidate(); },
-        [this](int x, int y) { MouseMoved(x, y); },
+        [this](int x, int y) {
+            // The first report only says where the pointer rests as the
+            // window appears under it: no hand moved it onto a row.
+            const bool moved = FPointerSeen && (x != FPointerX || y != FPointerY);
+            FPointerSeen = true;
+            FPointerX = x;
+            FPointerY = y;
+            if (moved)
+                MouseMoved(x, y);
+        },
         [this](int x, int y) {
             // The row under the pointer, then Enter on it through the keys' path.
             if (MouseMoved(x, y))

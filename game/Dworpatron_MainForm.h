@@ -56,6 +56,8 @@ private:
     // Shows the pointer while the menu is up, hides it in play.
     void ShowCursorInMenu();
     bool FCursorShown = false;
+    bool FPointerSeen = false;
+    int FPointerX = 0, FPointerY = 0;
 
     std::unique_ptr<GLWindow> FWindow;
     std::unique_ptr<Timer> FPSTimer;
