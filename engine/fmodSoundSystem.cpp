@@ -233,6 +233,15 @@ void TfmodSoundSystem::PlayStream()
     FLibrary->StreamPlay(AnyFree, FStream);
 }
 
+void TfmodSoundSystem::CloseStream()
+{
+    if (FDisabled || !FStream)
+        return;
+    FLibrary->StreamStop(FStream);
+    FLibrary->StreamClose(FStream);
+    FStream = nullptr;
+}
+
 void TfmodSoundSystem::SetVolumes(int MusicPercent, int EffectsPercent)
 {
     if (FDisabled)

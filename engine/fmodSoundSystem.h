@@ -33,6 +33,10 @@ public:
     // Replaces the stream without closing the previous one.
     void OpenStream(const std::string& FileName);
     void PlayStream();
+    // Stops and closes the stream; PlayStream then does nothing until the
+    // next OpenStream.
+    void CloseStream();
+    bool HasStream() const { return FStream != nullptr; }
 
     bool Disabled() const { return FDisabled; }
 

@@ -37,7 +37,7 @@
 #endif
 
 TDworpatron* Game = nullptr;
-TPlayerKeys PlayerKeys[2] = {{37, 39, 40, 38, 13}, {65, 68, 83, 87, 70}};
+TPlayerKeys PlayerKeys[2] = {GameSettings().Keys[0], GameSettings().Keys[1]};
 bool GameInProgress = false;
 bool GameOver = false;
 uint8_t Loser = 0;
@@ -51,6 +51,7 @@ std::string DetailSP = "high";
 std::string DetailMP = "high";
 bool FastDraw = true;
 long long KeptWellsAbove = 800 * 600;
+bool ColourMarks = false;
 int64_t PerfFrequency = 0;
 int32_t FrameCount = 0;
 TTextureManager* ScenarioTextures = nullptr;
@@ -378,6 +379,7 @@ void TDworpatron::ApplySettings(const GameSettings& settings)
     DetailSP = settings.DetailSP;
     DetailMP = settings.DetailMP;
     FastDraw = settings.FastDraw;
+    ColourMarks = settings.ColourMarks;
     FOnlineSettings = settings.Online;
     FPlayer2Setting = settings.Player2;
     if (Menu)

@@ -143,6 +143,15 @@ public:
     // M: all sound off, or back at the set volumes.
     void ToggleMute();
 
+    // The menu's options page (Options.cpp): each applies at once and is
+    // kept in dworp.ini (not by the headless game).
+    void SetMusicOption(bool on); // starts or stops the music now
+    void SetVolumeOptions(int music, int effects); // 0..100 each
+    void SetFullScreenOption(bool on);
+    void SetFastDrawOption(bool on);
+    void SetColourMarksOption(bool on);
+    bool FullScreenShown() const;
+
     std::vector<TGroupCell> FGroup;
     TFallingPair FPair[2];
     uint8_t FNextColours[2][2] = {{0, 0}, {0, 0}};
@@ -184,6 +193,14 @@ public:
 
     // Whether Enter and Escape may leave the end of a game yet.
     bool EndKeysAccepted() const;
+    // The start level and difficulty of the last NewGame, for a rematch.
+    int32_t FMatchStartLevel = 0;
+    int32_t FMatchDifficulty = 0;
+    // R at the end picture of a two-player match, once the end keys are
+    // accepted, plays the same match again (scenario, difficulty, start
+    // level, who plays player 2). Online matches are left to the menu.
+    bool RematchOffered() const;
+    void Rematch();
     // Writes a list right after an entry went in, so a crash later in the
     // evening loses nothing. The headless game keeps its lists in memory.
     void SaveScoreList(THighScoreList& list);
@@ -202,6 +219,9 @@ public:
     void UpdateFallingPair(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayGround& playground);
     void MovePair(int dx, int down, TFallingPair& pair, const TPlayGround& playground);
     static void RotatePair(TFallingPair& pair, const TPlayGround& playground);
+    // One step the other way, 0 -> 3 -> 2 -> 1 -> 0, each refused where
+    // the cell the second dworp moves into is taken.
+    static void RotatePairBack(TFallingPair& pair, const TPlayGround& playground);
     void InstantDrop(TFallingPair& pair, const TPlayGround& playground, int p);
     void ApplyGravity(TPlayGround& playground, bool& settling);
     void GravityTimerTick();
@@ -462,6 +482,9 @@ extern bool FastDraw;
 // Pictures of more pixels than this keep their wells (DrawWellsKept); the
 // tests move it to compare both ways.
 extern long long KeptWellsAbove;
+// A symbol on each colour of dworp, for players who cannot tell the colours
+// apart (the [display] colourmarks setting).
+extern bool ColourMarks;
 extern int64_t PerfFrequency;
 extern int32_t FrameCount;
 // The second texture manager, holding the active scenario's textures (the

@@ -69,6 +69,26 @@ void TGLForm::FormCreate()
             Game->ToggleFullScreen();
         },
         [this] { FMenuRedraw.Invalidate(); },
+        [this](int x, int y) {
+            // The first report only says where the pointer rests as the
+            // window appears under it: no hand moved it onto a row.
+            const bool moved = FPointerSeen && (x != FPointerX || y != FPointerY);
+            FPointerSeen = true;
+            FPointerX = x;
+            FPointerY = y;
+            if (moved)
+                MouseMoved(x, y);
+        },
+        [this](int x, int y) {
+            // The row under the pointer, then Enter on it through the keys' path.
+            if (MouseMoved(x, y))
+                FWindow->GetHandlers().keyDown(VirtualKeys::Return, false);
+        },
+        [this](int steps) {
+            const uint16_t key = Game->FReady && Menu ? Menu->WheelKey(steps) : 0;
+            for (int i = 0; key != 0 && i < (steps < 0 ? -steps : steps); ++i)
+                FWindow->GetHandlers().keyDown(key, false);
+        },
     });
     Application::Pads().SetHandlers({
         [this](const PadPress& press) {
@@ -96,6 +116,7 @@ bool TGLForm::ApplicationEvents1Idle()
 {
     if (!Game || !Game->FReady)
         return false;
+    ShowCursorInMenu();
     // What arrived from an online opponent goes in between frames.
     if (Game->FOnline)
         Game->FOnline->Poll(Clock::Milliseconds());
@@ -119,6 +140,40 @@ bool TGLForm::ApplicationEvents1Idle()
     // Between frames, so the writing counts in no frame's time.
     FScreenshot.SavePending();
     return true;
+}
+
+bool TGLForm::MouseMoved(int x, int y)
+{
+    if (!Game || !Game->FReady || !Menu || !Menu->FVisible)
+        return false;
+    int width = 0, height = 0;
+    FWindow->ClientSize(width, height);
+    const TPictureArea area = LetterBox(width, height);
+    if (area.Width <= 0 || area.Height <= 0)
+        return false;
+    // The picture area counts from the bottom; the pointer from the top.
+    const int top = height - area.Y - area.Height;
+    const float menuX = static_cast<float>(x - area.X) * 1024.0f / static_cast<float>(area.Width);
+    const float menuY = static_cast<float>(y - top) * 768.0f / static_cast<float>(area.Height);
+    const int32_t screen = Menu->FScreen;
+    const int32_t mainItem = Menu->FMainItem;
+    const int8_t newGameItem = Menu->FNewGameItem, optionsItem = Menu->FOptionsItem;
+    const bool yes = Menu->FAbandonYes;
+    const bool onRow = Menu->PointAt(menuX, menuY);
+    if (screen != Menu->FScreen || mainItem != Menu->FMainItem || newGameItem != Menu->FNewGameItem ||
+        optionsItem != Menu->FOptionsItem || yes != Menu->FAbandonYes)
+        FMenuRedraw.Invalidate();
+    return onRow;
+}
+
+void TGLForm::ShowCursorInMenu()
+{
+    // The pointer is for the menu; in play it would only cover the wells.
+    const bool shown = Game && Game->FReady && Menu && Menu->FVisible;
+    if (shown != FCursorShown) {
+        FCursorShown = shown;
+        FWindow->ShowCursor(shown);
+    }
 }
 
 void TGLForm::WindowKey(uint16_t key, bool repeated)

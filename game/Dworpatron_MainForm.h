@@ -51,6 +51,14 @@ private:
     // A key for the game from the keyboard or a pad; an online match sees
     // it first (the Escape question).
     static void GameKey(uint16_t key, bool repeated);
+    // The pointer moved to (x, y) of the drawable: the menu marks the row
+    // under it. True when there is one.
+    bool MouseMoved(int x, int y);
+    // Shows the pointer while the menu is up, hides it in play.
+    void ShowCursorInMenu();
+    bool FCursorShown = false;
+    bool FPointerSeen = false;
+    int FPointerX = 0, FPointerY = 0;
 
     std::unique_ptr<GLWindow> FWindow;
     std::unique_ptr<Timer> FPSTimer;

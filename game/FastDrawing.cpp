@@ -292,7 +292,7 @@ TFrameCacheKey TDworpatron::FastDrawKey(const TWellView& view) const
 {
     const TDworpScenarioSet* set = CurrentScenarioSet();
     return {set, set ? set->Generation : 0, TwoPlayer ? DetailMP : DetailSP, Language, view.Width, view.Height,
-        view.Aspect, FullScreen};
+        view.Aspect, FullScreen, ColourMarks};
 }
 
 bool TDworpatron::PrepareFastWell(const TWellView& view)

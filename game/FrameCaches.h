@@ -22,6 +22,7 @@ struct TFrameCacheKey {
     int Width = 0, Height = 0; // of a well's viewport
     double Aspect = 1.0;
     bool FullScreen = false;
+    bool ColourMarks = false;
     bool operator==(const TFrameCacheKey&) const = default;
 };
 

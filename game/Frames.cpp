@@ -293,6 +293,9 @@ void TDworpatron::DrawTwoPlayerHud()
         glEnable(GL_TEXTURE_2D);
         TextureManager->DrawTextureCentered("online_trouble", 480, 120, 1, 0.75f);
     }
+    // Once the end keys act: how to play the match again, or why not.
+    if (GameOver && EndKeysAccepted() && (!FOutbox || FOnlineView.ResultKnown))
+        TextureManager->DrawTextureCentered(FOutbox ? "rematch_offline" : "rematch_hint", 320, 290, 1, 1);
     if (FOutbox && FOnlineView.LeaveAsked && !GameOver)
         TextureManager->DrawTextureCentered("online_leave", 320, 300, 1, 1);
     glDisable(GL_BLEND);

@@ -33,7 +33,27 @@ bool TDworpatron::KeyLeavesGame(uint16_t key, bool repeated) const
         return false;
     if (EnteringName)
         return key == VirtualKeys::Return && !TrimName(NameText).empty();
+    if (key == VirtualKeys::Char('R'))
+        return RematchOffered();
     return key == VirtualKeys::Return || key == VirtualKeys::Escape;
+}
+
+bool TDworpatron::RematchOffered() const
+{
+    return !Menu->FVisible && GameOver && TwoPlayer && !EnteringName && !FOutbox && !FStory.Active &&
+        EndKeysAccepted();
+}
+
+void TDworpatron::Rematch()
+{
+    // Whoever played player 2 stays seated; the scenario was not changed
+    // since the menu cannot be reached from the end picture without leaving.
+    // A P pressed at the end picture must not hold the new match.
+    GameInProgress = false;
+    Paused = false;
+    NewGame(FMatchStartLevel, FMatchDifficulty);
+    LogMessage("Rematch");
+    FStory.Active = false;
 }
 
 void TDworpatron::RouteKeyDown(uint16_t key, bool repeated, KeySource source)
@@ -58,6 +78,10 @@ void TDworpatron::RouteKeyDown(uint16_t key, bool repeated, KeySource source)
         }
         return;
     }
+    if (!computer && !repeated && key == VirtualKeys::Char('R') && RematchOffered()) {
+        Rematch();
+        return;
+    }
     if (GameOver && endKey) {
         GameInProgress = false;
         Menu->Show(TwoPlayer ? 0 : 2);
@@ -78,6 +102,8 @@ void TDworpatron::RouteKeyDown(uint16_t key, bool repeated, KeySource source)
             RotatePair(FPair[p], FPlayground[p]);
         if (key == keys.InstaDrop)
             InstantDrop(FPair[p], FPlayground[p], p);
+        if (keys.RotateBack != 0 && key == keys.RotateBack)
+            RotatePairBack(FPair[p], FPlayground[p]);
     }
     if (computer)
         return;

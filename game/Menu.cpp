@@ -37,6 +37,20 @@ T Wrapped(int value, int count)
     return static_cast<T>(((value % count) + count) % count);
 }
 
+// The main rows from top to bottom; "Options" came last and keeps its own number.
+constexpr int32_t MainRowOrder[] = {0, 1, 2, 3, 4, TDworpMenu::OptionsRow, LastMainItem};
+
+int32_t StepMainRow(int32_t item, int step)
+{
+    const auto first = std::find(std::begin(MainRowOrder), std::end(MainRowOrder), FirstMainItem());
+    const auto count = static_cast<int>(std::end(MainRowOrder) - first);
+    auto at = std::find(first, std::end(MainRowOrder), item);
+    // A row not listed (continue without a game): Down goes to the first, Up to the last.
+    if (at == std::end(MainRowOrder))
+        return step > 0 ? *first : LastMainItem;
+    return first[Wrapped<int>(static_cast<int>(at - first) + step, count)];
+}
+
 // The new-game page's rows from top to bottom; a match has "Player 2" above "Start Game".
 std::span<const int8_t> NewGameRows()
 {
@@ -101,6 +115,10 @@ void TDworpMenu::OpenHighScores()
 
 void TDworpMenu::HandleKey(uint16_t key, bool repeated)
 {
+    if (FScreen == OptionsPage) {
+        HandleOptionsKey(key, repeated);
+        return;
+    }
     if (FScreen >= AddressPage) {
         HandleOnlineKey(key, repeated);
         return;
@@ -136,17 +154,19 @@ void TDworpMenu::HandleKey(uint16_t key, bool repeated)
                 if (!AskBeforeAbandoning(Abandoning::Quit))
                     DoChoice(Abandoning::Quit);
                 break;
+            case OptionsRow:
+                FScreen = OptionsPage;
+                FOptionsItem = MusicRow;
+                break;
             default:
                 break;
             }
             return;
         case Vk::Up:
-            if (--FMainItem < FirstMainItem())
-                FMainItem = LastMainItem;
+            FMainItem = StepMainRow(FMainItem, -1);
             break;
         case Vk::Down:
-            if (++FMainItem > LastMainItem)
-                FMainItem = FirstMainItem();
+            FMainItem = StepMainRow(FMainItem, 1);
             break;
         case Vk::Char('E'):
             // The hidden story-end page would throw away a game in progress.

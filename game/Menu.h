@@ -24,6 +24,8 @@ public:
 constexpr int32_t AddressPage = 5;
 constexpr int32_t WaitingPage = 6;
 constexpr int32_t NoticePage = 7;
+// The options page, reached from the main page's "Options" row.
+constexpr int32_t OptionsPage = 8;
 // The waiting page's bar moves on in steps this long, and the page is drawn
 // only then: waiting costs next to nothing.
 constexpr int64_t WaitingStepMs = 500;
@@ -59,6 +61,12 @@ public:
     OnlineNotice FNotice = OnlineNotice::None;
     // The row chosen below the high score lists: 0 back, 1 the replays.
     int8_t FHighScoreItem = 0;
+    // The main page's "Options" row, listed between "High Scores" and "Quit".
+    static constexpr int32_t OptionsRow = 6;
+    // The marked row of the options page (OptionRow).
+    int8_t FOptionsItem = 0;
+    enum OptionRow : int8_t { MusicRow, MusicVolumeRow, EffectsVolumeRow, FullScreenRow, FastDrawRow, ColourMarksRow,
+        OptionsBackRow, OptionRowCount };
 
     // A menu choice that would end the game in progress first asks
     // "Abandon the game in progress?"; the choice waits here for the answer.
@@ -104,6 +112,19 @@ public:
     int64_t PictureState(int64_t nowMs) const;
     // A character typed on the address page: address characters and backspace.
     void TypeAddressCharacter(uint8_t ch);
+
+    // The options page (OptionsPage.cpp): Up/Down mark a row, Left/Right
+    // (and Enter) change its value, Escape or "Back" return to the main page.
+    void HandleOptionsKey(uint16_t key, bool repeated);
+    void DrawOptionsPage();
+
+    // The mouse (MenuMouse.cpp), at (x, y) of the 1024 x 768 virtual screen.
+    // Moves the mark to the row under the pointer; true when there is one.
+    bool PointAt(float x, float y);
+    // The key a turn of the wheel stands for on the marked row: Right up,
+    // Left down, where the row has a value to step; 0 elsewhere. A click
+    // on a row is PointAt and then Enter, through the game's key path.
+    uint16_t WheelKey(int steps) const;
 
     // A band centred on the line y = Y that brightens towards its edges.
     static void DrawHighlightBar(float y, float height, float width, float x, float z);

@@ -22,6 +22,7 @@ struct MenuRow {
 
 constexpr MenuRow MainRows[] = {
     {"continue", 350}, {"ngame", 450}, {"storymode", 500}, {"splitscreen", 550}, {"hiscore", 600}, {"quit", 700},
+    {"options", 650},
 };
 
 constexpr MenuRow NewGameRows[] = {
@@ -131,6 +132,9 @@ void TDworpMenu::RenderMenu()
     case NoticePage:
         DrawNoticePage();
         break;
+    case OptionsPage:
+        DrawOptionsPage();
+        break;
     default:
         break;
     }
@@ -178,7 +182,7 @@ void TDworpMenu::DrawMainMenu()
     glCullFace(GL_FRONT);
     NormalBlending();
     AlphaTest(true);
-    for (int row = GameInProgress ? 0 : 1; row <= 5; ++row) {
+    for (int row = GameInProgress ? 0 : 1; row <= OptionsRow; ++row) {
         const MenuRow& item = MainRows[row];
         if (row == FMainItem)
             MarkRow(item.CentreY);

@@ -16,6 +16,7 @@ uint16_t NavigationKey(PadButton button)
     case PadButton::Start: return VirtualKeys::Return;
     case PadButton::B:
     case PadButton::Back: return VirtualKeys::Escape;
+    case PadButton::X: return 0;
     }
     return 0;
 }
@@ -35,6 +36,7 @@ uint16_t PlayKey(int slot, PadButton button)
     case PadButton::Down: return keys.Drop;
     case PadButton::A: return keys.Rotate;
     case PadButton::B: return keys.InstaDrop;
+    case PadButton::X: return keys.RotateBack;
     default: return 0;
     }
 }

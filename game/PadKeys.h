@@ -8,9 +8,9 @@
 // drives the game through the same key path as the keyboard.
 //
 // While a game is played the first pad (slot 0) is player 1 and the second
-// player 2: left and right move, down drops one row, A rotates, B drops at
-// once; those act through the player's own key bindings. Start is the pause
-// key and Back the Escape key, on any pad. Everywhere else (menu, name
+// player 2: left and right move, down drops one row, A rotates, X rotates
+// the other way, B drops at once; those act through the player's own key
+// bindings. Start is the pause key and Back the Escape key, on any pad. Everywhere else (menu, name
 // entry, end of a game) any pad navigates: the directions are the cursor
 // keys, A and Start are Enter, B and Back are Escape.
 enum class PadContext { Navigate, Play };

@@ -225,6 +225,34 @@ void TDworpatron::RotatePair(TFallingPair& pair, const TPlayGround& playground)
     }
 }
 
+void TDworpatron::RotatePairBack(TFallingPair& pair, const TPlayGround& playground)
+{
+    // The same test as the forward step into the same orientation: the cell
+    // the second dworp moves into must be free.
+    const float x = pair.X;
+    const float y = pair.Y;
+    switch (pair.Orientation) {
+    case 0:
+        if (CellAt(CellMode::Rounding, playground, x + 1.0f, y) == 0)
+            pair.Orientation = 3;
+        break;
+    case 3:
+        if (CellAt(CellMode::Rounding, playground, x, Single(y + 1.0)) == 0)
+            pair.Orientation = 2;
+        break;
+    case 2:
+        if (CellAt(CellMode::Rounding, playground, x - 1.0f, y) == 0)
+            pair.Orientation = 1;
+        break;
+    case 1:
+        if (CellAt(CellMode::Rounding, playground, x, Single(y + 1.0)) == 0)
+            pair.Orientation = 0;
+        break;
+    default:
+        break;
+    }
+}
+
 void TDworpatron::InstantDrop(TFallingPair& pair, const TPlayGround& playground, int p)
 {
     if (GameOver || Paused || pair.Appear < 1.0f || FSettling[p])
@@ -301,6 +329,8 @@ void TDworpatron::NewGame(int startLevel, int difficulty)
 {
     if (FObserver)
         FObserver->GameStarting(GameStart::NewGame, startLevel, difficulty);
+    FMatchStartLevel = startLevel;
+    FMatchDifficulty = difficulty;
     EmptyPlaygrounds();
     const size_t firstBlackRow = difficulty == 1 ? 11 : difficulty == 2 ? 8 : PlaygroundRows;
     for (auto& playground : FPlayground)
@@ -327,6 +357,8 @@ void TDworpatron::NewGame(int startLevel, int difficulty)
     GameInProgress = true;
     GameOver = false;
     EnteringName = false;
+    LogMessage("New game: start level " + std::to_string(startLevel) + ", difficulty " + std::to_string(difficulty) +
+        (TwoPlayer ? ", two players" : ""));
 }
 
 void TDworpatron::SetUpPlayState()

@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <string>
 
 const uint8_t DworpColours[5][3] = {
@@ -45,6 +46,92 @@ const DworpModels& ModelsFor(const std::string& prefix)
         models.black = ModelManager->IndexOf(std::string("dworp_") + DworpColourNames[5]);
     }
     return models;
+}
+
+// Outline and face of the mark of each colour (red, green, blue, purple,
+// yellow) in model units, in the plane in front of the dworp's belly: a
+// ring, a triangle, a square, a diamond and a cross, told apart by shape
+// alone.
+enum class MarkShape { Ring, Triangle, Square, Diamond, Cross };
+constexpr MarkShape MarkShapes[5] = {MarkShape::Ring, MarkShape::Triangle, MarkShape::Square, MarkShape::Diamond,
+    MarkShape::Cross};
+
+// The shape grown by `grow` units all round, at depth y (model -y faces the viewer).
+void MarkFace(MarkShape shape, float grow, float y)
+{
+    constexpr float cx = 0.0f, cz = -10.0f, r = 11.0f;
+    const float R = r + grow;
+    switch (shape) {
+    case MarkShape::Ring: {
+        // A ring: its hole shows the dworp's own colour.
+        const float inner = r * 0.45f - grow;
+        constexpr int steps = 24;
+        glBegin(GL_QUAD_STRIP);
+        for (int i = 0; i <= steps; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / steps;
+            glVertex3f(cx + R * std::cos(a), y, cz + R * std::sin(a));
+            glVertex3f(cx + inner * std::cos(a), y, cz + inner * std::sin(a));
+        }
+        glEnd();
+        break;
+    }
+    case MarkShape::Triangle:
+        glBegin(GL_TRIANGLES);
+        glVertex3f(cx, y, cz + R * 1.1f);
+        glVertex3f(cx - R * 1.05f, y, cz - R * 0.8f);
+        glVertex3f(cx + R * 1.05f, y, cz - R * 0.8f);
+        glEnd();
+        break;
+    case MarkShape::Square:
+        glBegin(GL_QUADS);
+        glVertex3f(cx - R * 0.8f, y, cz - R * 0.8f);
+        glVertex3f(cx + R * 0.8f, y, cz - R * 0.8f);
+        glVertex3f(cx + R * 0.8f, y, cz + R * 0.8f);
+        glVertex3f(cx - R * 0.8f, y, cz + R * 0.8f);
+        glEnd();
+        break;
+    case MarkShape::Diamond:
+        glBegin(GL_QUADS);
+        glVertex3f(cx, y, cz - R * 1.1f);
+        glVertex3f(cx + R * 0.8f, y, cz);
+        glVertex3f(cx, y, cz + R * 1.1f);
+        glVertex3f(cx - R * 0.8f, y, cz);
+        glEnd();
+        break;
+    case MarkShape::Cross: {
+        const float w = r * 0.3f + grow;
+        glBegin(GL_QUADS);
+        glVertex3f(cx - w, y, cz - R);
+        glVertex3f(cx + w, y, cz - R);
+        glVertex3f(cx + w, y, cz + R);
+        glVertex3f(cx - w, y, cz + R);
+        glVertex3f(cx - R, y, cz - w);
+        glVertex3f(cx + R, y, cz - w);
+        glVertex3f(cx + R, y, cz + w);
+        glVertex3f(cx - R, y, cz + w);
+        glEnd();
+        break;
+    }
+    }
+}
+
+// A white mark with a dark rim, flat in front of the dworp, unlit, so it
+// reads the same in every scenario's light.
+void DrawColourMark(int colourIndex)
+{
+    const bool culling = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    const MarkShape shape = MarkShapes[colourIndex];
+    glColor4f(0.08f, 0.08f, 0.1f, 1.0f);
+    MarkFace(shape, 2.5f, -33.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    MarkFace(shape, 0.0f, -33.6f);
+    glEnable(GL_LIGHTING);
+    if (culling)
+        glEnable(GL_CULL_FACE);
 }
 
 // Model space is z up; the well is y up.
@@ -147,6 +234,8 @@ void TDworpatron::DrawDworp(int colourIndex, bool closedEyes)
         glColor3f(1.0f, 1.0f, 1.0f);
     }
     DrawReflection(models.body);
+    if (ColourMarks && colourIndex >= 0 && colourIndex < 5)
+        DrawColourMark(colourIndex);
 }
 
 // A copy of the body 5 % larger, mirroring the scenario's reflection map at half opacity.

@@ -92,4 +92,5 @@ void ResetGameGlobals()
     PlayerKeys[0] = defaults.Keys[0];
     PlayerKeys[1] = defaults.Keys[1];
     FastDraw = defaults.FastDraw;
+    ColourMarks = defaults.ColourMarks;
 }

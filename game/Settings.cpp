@@ -37,6 +37,7 @@ void ReadKeys(const IniFile& ini, const std::string& section, TPlayerKeys& keys)
     keys.Drop = ReadWord(ini, section, "keydrop", keys.Drop);
     keys.Rotate = ReadWord(ini, section, "keyrotate", keys.Rotate);
     keys.InstaDrop = ReadWord(ini, section, "keyinstadrop", keys.InstaDrop);
+    keys.RotateBack = ReadWord(ini, section, "keyrotateback", keys.RotateBack);
 }
 
 // A name the opponent can be shown: name characters only, at most 15.
@@ -87,6 +88,7 @@ GameSettings ReadGameSettings(const IniFile& ini)
     s.EffectsVolume = std::clamp(ini.ReadInteger("audio", "effectsvolume", s.EffectsVolume), 0, 100);
     s.PauseOnFocusLoss = ini.ReadBool("game", "pauseonfocusloss", s.PauseOnFocusLoss);
     s.FastDraw = ini.ReadInteger("display", "fastdraw", 1) != 0;
+    s.ColourMarks = ini.ReadBool("display", "colourmarks", s.ColourMarks);
     return s;
 }
 

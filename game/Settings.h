@@ -11,7 +11,12 @@ struct TPlayerKeys {
     uint16_t Drop;
     uint16_t Rotate;
     uint16_t InstaDrop;
+    // Turns the pair the other way; not bound in the first settings.
+    uint16_t RotateBack = 0;
 };
+
+// The second rotate key's defaults: Delete beside the cursor keys, Q beside W.
+constexpr uint16_t DefaultRotateBack[2] = {46, 81};
 
 // [online]: the port a hosted match listens on, the address last joined
 // and the name shown to the opponent.
@@ -31,7 +36,7 @@ struct GameSettings {
     uint16_t Freq = 60;
     bool FullScreen = false;
     bool Music = false;
-    TPlayerKeys Keys[2] = {{37, 39, 40, 38, 13}, {65, 68, 83, 87, 70}};
+    TPlayerKeys Keys[2] = {{37, 39, 40, 38, 13, DefaultRotateBack[0]}, {65, 68, 83, 87, 70, DefaultRotateBack[1]}};
     std::string Language = "english";
     std::string DetailSP = "high";
     std::string DetailMP = "high";
@@ -45,6 +50,7 @@ struct GameSettings {
     int EffectsVolume = 80;         // [audio] effectsvolume, 0..100
     bool PauseOnFocusLoss = true;   // [game] pauseonfocusloss
     bool FastDraw = true; // draw the wells from cached pictures
+    bool ColourMarks = false; // [display] colourmarks: a symbol on each colour of dworp
 };
 
 // Reads every key with its default. A display value or key code outside

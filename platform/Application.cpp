@@ -120,6 +120,24 @@ void Dispatch(const SDL_Event& event)
             for (char c : TextCodec::Utf8ToCp1252(event.text.text))
                 handlers.keyPress(static_cast<uint8_t>(c));
         break;
+    case SDL_MOUSEMOTION:
+        if (handlers.mouseMove) {
+            int x = event.motion.x, y = event.motion.y;
+            mainWindow->ToDrawable(x, y);
+            handlers.mouseMove(x, y);
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && handlers.mouseClick) {
+            int x = event.button.x, y = event.button.y;
+            mainWindow->ToDrawable(x, y);
+            handlers.mouseClick(x, y);
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        if (handlers.mouseWheel && event.wheel.y != 0)
+            handlers.mouseWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
+        break;
     case SDL_SYSWMEVENT:
         NoteWindowSystemEvent(event.syswm.msg);
         break;

@@ -22,6 +22,7 @@ bool ButtonOf(int sdlButton, PadButton& button)
     case SDL_CONTROLLER_BUTTON_B: button = PadButton::B; return true;
     case SDL_CONTROLLER_BUTTON_START: button = PadButton::Start; return true;
     case SDL_CONTROLLER_BUTTON_BACK: button = PadButton::Back; return true;
+    case SDL_CONTROLLER_BUTTON_X: button = PadButton::X; return true;
     default: return false;
     }
 }

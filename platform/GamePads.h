@@ -13,7 +13,7 @@ union SDL_Event;
 // plugged in is slot 0, the second slot 1; a slot stays its pad's until the
 // pad goes. The d-pad and the left stick are one set of directions, and a
 // held direction repeats like a held key.
-enum class PadButton : uint8_t { Left, Right, Up, Down, A, B, Start, Back };
+enum class PadButton : uint8_t { Left, Right, Up, Down, A, B, Start, Back, X };
 
 struct PadPress {
     int slot;

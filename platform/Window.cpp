@@ -100,6 +100,19 @@ void GLWindow::Center() { SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED,
 
 void GLWindow::HideCursor() { SDL_ShowCursor(SDL_DISABLE); }
 
+void GLWindow::ShowCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
+void GLWindow::ToDrawable(int& x, int& y) const
+{
+    int windowWidth = 0, windowHeight = 0, width = 0, height = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    ClientSize(width, height);
+    if (windowWidth > 0 && windowHeight > 0) {
+        x = static_cast<int>(static_cast<int64_t>(x) * width / windowWidth);
+        y = static_cast<int>(static_cast<int64_t>(y) * height / windowHeight);
+    }
+}
+
 void GLWindow::CreateRenderingContext()
 {
     context_ = SDL_GL_CreateContext(window_);

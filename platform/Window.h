@@ -26,6 +26,12 @@ public:
         std::function<void()> focusLost;       // the keyboard went to another window
         std::function<void()> toggleFullScreen; // F11 or Alt+Enter; not passed on as keys
         std::function<void()> exposed;         // the window's picture was lost or resized
+        // The mouse, in pixels of the drawable from its top-left corner:
+        // the pointer moved, the left button went down, the wheel turned
+        // (steps up positive).
+        std::function<void(int, int)> mouseMove;
+        std::function<void(int, int)> mouseClick;
+        std::function<void(int)> mouseWheel;
     };
 
     // The names the desktop matches the window with its menu entry: the X11
@@ -53,6 +59,10 @@ public:
     void ClientSize(int& width, int& height) const;
     void Center();
     void HideCursor();
+    // The pointer shows over the window, or not.
+    void ShowCursor(bool shown);
+    // A point in the window's own units as a pixel of the drawable.
+    void ToDrawable(int& x, int& y) const;
 
     // Creates the rendering context and makes it current; throws DworpError.
     void CreateRenderingContext();

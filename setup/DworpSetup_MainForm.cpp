@@ -54,9 +54,22 @@ const Action Actions[ActionCount] = {
     {"BitBtn7", "Drop pair", "P2KeyDrop", "keydrop", "Drop (Player 2)", 83},
     {"BitBtn8", "Rotate Pair", "P2KeyRotate", "keyrotate", "Rotate (Player 2)", 87},
     {"BitBtn9", "Instant Drop", "P2KeyInstaDrop", "keyinstadrop", "Instant drop (Player 2)", 70},
+    {"BitBtn11", "Rotate Back", "P1KeyRotateBack", "keyrotateback", "Rotate back (Player 1)", 46},
+    {"BitBtn12", "Rotate Back", "P2KeyRotateBack", "keyrotateback", "Rotate back (Player 2)", 81},
 };
 
-constexpr int ActionsPerPlayer = ActionCount / 2;
+// The first five actions of each player, in their column from the top.
+constexpr int ActionsPerPlayer = 5;
+constexpr int FirstRotateBack = 2 * ActionsPerPlayer;
+
+// 0 for player 1, 1 for player 2.
+int PlayerOfAction(int action)
+{
+    return action < FirstRotateBack ? action / ActionsPerPlayer : action - FirstRotateBack;
+}
+
+// The action's place in its player's column: rotate back below the first five.
+int PlaceOfAction(int action) { return action < FirstRotateBack ? action % ActionsPerPlayer : ActionsPerPlayer; }
 
 // Who plays player 2's side of a match: the list's entries and the values
 // of [player2] opponent, in the order the game's menu steps through them.
@@ -77,7 +90,7 @@ const OpponentChoice OpponentChoices[] = {
 constexpr int MinimumClientWidth = 387;
 constexpr int MinimumClientHeight = 447;
 
-const char* SectionOf(int action) { return action < ActionsPerPlayer ? "player1" : "player2"; }
+const char* SectionOf(int action) { return PlayerOfAction(action) == 0 ? "player1" : "player2"; }
 
 const char* const ResolutionHint[] = {
     "This will set the fullscreen resolution for the game.",
@@ -302,8 +315,8 @@ QWidget* TMainForm::BuildControlsBox()
         ActionButtons[action] = button;
         KeyLabels[action] = label;
         connect(button, &QPushButton::clicked, this, [this, action] { ActionButtonClick(action); });
-        const int row = 1 + 2 * (action % ActionsPerPlayer);
-        const int column = action / ActionsPerPlayer;
+        const int row = 1 + 2 * PlaceOfAction(action);
+        const int column = PlayerOfAction(action);
         grid->addWidget(button, row, column);
         grid->addWidget(label, row + 1, column);
         grid->setRowMinimumHeight(row + 1, label->sizeHint().height() + 4);
@@ -316,7 +329,7 @@ QWidget* TMainForm::BuildControlsBox()
                               "the computer, or a player on another computer (online, hosting or joining).");
     auto* playedBy = new QLabel("Player 2 is :");
     playedBy->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const int row = 1 + 2 * ActionsPerPlayer;
+    const int row = 1 + 2 * (ActionsPerPlayer + 1);
     grid->addWidget(playedBy, row, 0);
     grid->addWidget(ComboOpponent, row, 1);
     KeyWarning = new QLabel;
@@ -346,6 +359,11 @@ QWidget* TMainForm::BuildDetailsBox()
     CheckFastDraw = new QCheckBox("Fast drawing");
     CheckFastDraw->setObjectName("CheckFastDraw");
     grid->addWidget(CheckFastDraw, 2, 0, 1, 2);
+    CheckColourMarks = new QCheckBox("Colour marks (a symbol on each colour)");
+    CheckColourMarks->setObjectName("CheckColourMarks");
+    CheckColourMarks->setToolTip("Draws a ring, triangle, square, diamond or cross on the dworps of each colour, "
+                                 "for players who cannot tell the colours apart.");
+    grid->addWidget(CheckColourMarks, 3, 0, 1, 2);
     grid->addWidget(InfoPicture("Image4", DetailsHint), 0, 2);
     grid->setColumnStretch(1, 1);
     return box;
@@ -495,6 +513,7 @@ void TMainForm::ReadSettings()
     if (detailMP == 0 || detailMP == 1)
         ComboDworpDetailsTP->setCurrentIndex(detailMP);
     CheckFastDraw->setChecked(ini.ReadInteger("display", "fastdraw", 1) != 0);
+    CheckColourMarks->setChecked(ini.ReadInteger("display", "colourmarks", 0) != 0);
 
     // Anything but a known value is a person, as the game reads it.
     const QString opponent = QString::fromStdString(ini.ReadString("player2", "opponent", "person"));
@@ -578,6 +597,7 @@ IniFile TMainForm::DialogValues(IniFile ini) const
     ini.WriteInteger("display", "dworpdetail_sp", ComboDworpDetailsSP->currentIndex());
     ini.WriteInteger("display", "dworpdetail_mp", ComboDworpDetailsTP->currentIndex());
     ini.WriteInteger("display", "fastdraw", CheckFastDraw->isChecked() ? 1 : 0);
+    ini.WriteInteger("display", "colourmarks", CheckColourMarks->isChecked() ? 1 : 0);
     ini.WriteString("game", "language", Language->currentText().toStdString());
     ini.WriteString("online", "name", OnlineName->text().toStdString());
     ini.WriteInteger("online", "port", OnlinePort->value());

@@ -28,7 +28,9 @@ using DisplayModeSource = std::function<std::vector<Displays::Mode>()>;
 // The mode the desktop runs in, which the list always offers.
 using DesktopModeSource = std::function<std::optional<Displays::Mode>()>;
 
-constexpr int ActionCount = 10; // five actions for each of the two players
+// Five actions for each of the two players, then each player's second
+// rotate key, which came later and so keeps the first ten in their places.
+constexpr int ActionCount = 12;
 
 // The settings dialog's window. It reads `settingsPath` when it is created
 // and writes its keys back on OK (or Enter); Cancel, Escape or closing the
@@ -43,7 +45,8 @@ public:
 
     // The modes behind the resolution list's entries, in list order.
     std::vector<Displays::Mode> DisplayModeList;
-    // Player 1 left, right, drop, rotate, instant drop, then player 2 likewise.
+    // Player 1 left, right, drop, rotate, instant drop, then player 2
+    // likewise, then player 1's and player 2's rotate back.
     std::array<uint16_t, ActionCount> KeyCodes{};
     std::array<QString, ActionCount> KeyTexts;
 
@@ -53,6 +56,7 @@ public:
     QComboBox* ComboDworpDetailsSP = nullptr;
     QComboBox* ComboDworpDetailsTP = nullptr;
     QCheckBox* CheckFastDraw = nullptr; // [display] fastdraw
+    QCheckBox* CheckColourMarks = nullptr; // [display] colourmarks
     QComboBox* Language = nullptr;
     // [online]: the name shown to the opponent, the port a hosted match
     // listens on and the address last joined.
@@ -60,8 +64,8 @@ public:
     QSpinBox* OnlinePort = nullptr;
     QLineEdit* OnlineAddress = nullptr;
     QComboBox* ComboOpponent = nullptr; // who plays player 2's side of a match
-    std::array<QPushButton*, ActionCount> ActionButtons{}; // BitBtn1..10 in action order
-    std::array<QLabel*, ActionCount> KeyLabels{};          // P1KeyLeft .. P2KeyInstaDrop
+    std::array<QPushButton*, ActionCount> ActionButtons{}; // BitBtn1..12 in action order
+    std::array<QLabel*, ActionCount> KeyLabels{};          // P1KeyLeft .. P2KeyRotateBack
     // Red text while one key is bound to more than one action, empty otherwise.
     QLabel* KeyWarning = nullptr;
     QCheckBox* CheckVsync = nullptr;

@@ -169,9 +169,10 @@ void ParseArguments(const Tokens& t, Command& c)
         Integers(t, c, 1, 2, 0, 1);
         break;
     case Op::Keys:
-        t.ExpectCount(7, 7);
+        // The second rotate key came later: recordings without it play on.
+        t.ExpectCount(7, 8);
         Integers(t, c, 1, 1, 0, 1);
-        Integers(t, c, 2, 6, 0, KeyCodes);
+        Integers(t, c, 2, t.Count() - 1, 0, KeyCodes);
         break;
     case Op::Scenario:
     case Op::StoryFile:
@@ -239,7 +240,7 @@ void ParseArguments(const Tokens& t, Command& c)
     case Op::Menu:
         t.ExpectCount(4, 4);
         Integers(t, c, 1, 1, 0, 4);
-        Integers(t, c, 2, 2, 0, 5);
+        Integers(t, c, 2, 2, 0, 6); // 6: "Options", listed above "Quit"
         Integers(t, c, 3, 3, 0, 1);
         break;
     case Op::Scores:

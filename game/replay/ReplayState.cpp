@@ -214,7 +214,8 @@ std::string CarriedStateLines(const TDworpatron& game, bool newGame, const std::
     Line(out, {"twoplayer", TwoPlayer ? "1" : "0"});
     for (int p = 0; p < 2; ++p) {
         const TPlayerKeys& k = PlayerKeys[p];
-        Line(out, {"keys", Str(p), Str(k.Left), Str(k.Right), Str(k.Drop), Str(k.Rotate), Str(k.InstaDrop)});
+        Line(out, {"keys", Str(p), Str(k.Left), Str(k.Right), Str(k.Drop), Str(k.Rotate), Str(k.InstaDrop),
+                      Str(k.RotateBack)});
     }
     if (const TDworpScenarioSet* set = game.CurrentScenarioSet())
         Line(out, {"scenario", set->ScenarioName});
@@ -335,7 +336,8 @@ void ApplyState(TDworpatron& game, const Command& c, Environment& env)
         break;
     case Op::Keys:
         PlayerKeys[c.Ints[0]] = {static_cast<uint16_t>(c.Ints[1]), static_cast<uint16_t>(c.Ints[2]),
-            static_cast<uint16_t>(c.Ints[3]), static_cast<uint16_t>(c.Ints[4]), static_cast<uint16_t>(c.Ints[5])};
+            static_cast<uint16_t>(c.Ints[3]), static_cast<uint16_t>(c.Ints[4]), static_cast<uint16_t>(c.Ints[5]),
+            static_cast<uint16_t>(c.Ints.size() > 6 ? c.Ints[6] : 0)};
         break;
     case Op::Scenario:
         try {

@@ -149,7 +149,9 @@ const char* const kLanguagePictures[] = {"loading", "continue", "ngame", "storym
     "online_host", "online_join", "caption_online", "online_address", "online_waiting", "online_connecting",
     "online_cancel", "online_lost", "online_mismatch", "online_busy", "online_noanswer", "online_left",
     "online_portinuse", "online_badaddress", "online_leave", "online_win", "online_lose", "online_lookup",
-    "online_notlocal", "online_trouble", "abandon_question", "yes", "no"};
+    "online_notlocal", "online_trouble", "abandon_question", "yes", "no",
+    "rematch_hint", "rematch_offline", "options", "caption_options", "option_music", "option_musicvolume",
+    "option_effectsvolume", "option_fullscreen", "option_fastdraw", "option_colourmarks", "value_on", "value_off"};
 
 bool HasInk(const Image& image, int firstRow, int endRow)
 {

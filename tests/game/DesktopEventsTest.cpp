@@ -102,6 +102,7 @@ TEST(PadKeys, EachButtonStandsForItsKey)
         {play, 0, B::B, 13}, {play, 0, B::Up, 0}, {play, 0, B::Start, 80}, {play, 0, B::Back, 27},
         {play, 1, B::Left, 65}, {play, 1, B::Right, 68}, {play, 1, B::Down, 83}, {play, 1, B::A, 87},
         {play, 1, B::B, 70}, {play, 1, B::Start, 80}, {play, 1, B::Back, 27},
+        {play, 0, B::X, 46}, {play, 1, B::X, 81}, {nav, 0, B::X, 0},
         {play, 2, B::Left, 0}, {play, 2, B::A, 0}, {play, 2, B::Start, 80},
         {nav, 0, B::Up, 38}, {nav, 1, B::Down, 40}, {nav, 2, B::Left, 37}, {nav, 3, B::Right, 39},
         {nav, 1, B::A, 13}, {nav, 0, B::Start, 13}, {nav, 2, B::B, 27}, {nav, 0, B::Back, 27},

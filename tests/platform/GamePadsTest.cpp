@@ -102,9 +102,10 @@ TEST_F(VirtualPads, FirstPadIsSlotZeroSecondSlotOneAndAFreedSlotIsTakenAgain)
     Button(second, SDL_CONTROLLER_BUTTON_B, true);
     Button(second, SDL_CONTROLLER_BUTTON_START, true);
     Button(first, SDL_CONTROLLER_BUTTON_BACK, true);
-    Button(first, SDL_CONTROLLER_BUTTON_X, true); // not one the game uses
+    Button(second, SDL_CONTROLLER_BUTTON_X, true);
+    Button(first, SDL_CONTROLLER_BUTTON_Y, true); // not one the game uses
     EXPECT_EQ(presses, (std::vector<PadPress>{{0, PadButton::A, false}, {1, PadButton::B, false},
-                           {1, PadButton::Start, false}, {0, PadButton::Back, false}}));
+                           {1, PadButton::Start, false}, {0, PadButton::Back, false}, {1, PadButton::X, false}}));
     EXPECT_TRUE(pads.Held(PadButton::A));
     EXPECT_FALSE(pads.Held(PadButton::Up));
 

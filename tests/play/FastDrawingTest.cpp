@@ -190,6 +190,44 @@ void Effects(FastDrawing& f, TDworpatron& game)
     game.FBannerFade = 0.2f;
 }
 
+void Marked(FastDrawing& f, TDworpatron& game)
+{
+    Resting(f, game);
+    ColourMarks = true;
+}
+
+void MarkedFalling(FastDrawing& f, TDworpatron& game)
+{
+    Falling(f, game);
+    ColourMarks = true;
+}
+
+// The share of pixels, in per cent, that differ by more than a faint shade.
+double Changed(const TPixels& a, const TPixels& b)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i].R - b[i].R) + std::abs(a[i].G - b[i].G) + std::abs(a[i].B - b[i].B) > 60)
+            ++count;
+    return 100.0 * static_cast<double>(count) / static_cast<double>(a.size());
+}
+
+// The marks are drawn on both paths: switching them on changes each
+// path's picture, where the dworps stand.
+TEST_F(FastDrawing, ColourMarksShowOnBothPaths)
+{
+    GameOver = true;
+    Resting(*this, *game);
+    for (const bool fast : {false, true}) {
+        ColourMarks = false;
+        const TPixels plain = Draw(fast);
+        ColourMarks = true;
+        const TPixels marked = Draw(fast);
+        EXPECT_GT(Changed(plain, marked), 0.5) << (fast ? "fast" : "reference");
+    }
+    ColourMarks = false;
+}
+
 INSTANTIATE_TEST_SUITE_P(States, FastPicture,
     testing::Values(TStateCase{"EmptyWell", false, 0.5, [](FastDrawing&, TDworpatron&) {}},
         TStateCase{"RestingDworps", false, 3.0, Resting},
@@ -199,7 +237,10 @@ INSTANTIATE_TEST_SUITE_P(States, FastPicture,
         TStateCase{"FallingPairs", false, 16.0, Falling},
         TStateCase{"FallingPairsTwoPlayers", true, 16.0, Falling},
         TStateCase{"EffectsAndBanner", false, 3.0, Effects},
-        TStateCase{"EffectsAndBannerTwoPlayers", true, 3.0, Effects}),
+        TStateCase{"EffectsAndBannerTwoPlayers", true, 3.0, Effects},
+        TStateCase{"ColourMarks", false, 3.0, Marked},
+        TStateCase{"ColourMarksTwoPlayers", true, 3.0, Marked},
+        TStateCase{"ColourMarksOnFallingPairs", false, 16.0, MarkedFalling}),
     [](const testing::TestParamInfo<TStateCase>& info) { return info.param.Name; });
 
 TEST_F(FastDrawing, FoggedSceneryIsCachedWithItsFog)
@@ -261,6 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, CacheTrigger,
         TTriggerCase{"OtherPlayersDetail", 0, [](FastDrawing&, TDworpatron&, int&, int&) { DetailMP = "low"; }},
         TTriggerCase{"Language", 1, [](FastDrawing&, TDworpatron&, int&, int&) { Language = "Deutsch"; }},
         TTriggerCase{"FullScreen", 1, [](FastDrawing&, TDworpatron&, int&, int&) { FullScreen = true; }},
+        TTriggerCase{"ColourMarks", 1, [](FastDrawing&, TDworpatron&, int&, int&) { ColourMarks = true; }},
         TTriggerCase{"TwoPlayers", 1, [](FastDrawing&, TDworpatron&, int&, int&) { TwoPlayer = true; }},
         TTriggerCase{"AskedFor", 1,
             [](FastDrawing&, TDworpatron& game, int&, int&) { game.InvalidateDrawCaches(); }}),

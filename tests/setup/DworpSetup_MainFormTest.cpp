@@ -22,9 +22,9 @@ TEST_F(MainFormTest, MissingFileShowsTheDefaultsAndOkWritesThemForTheGame)
 {
     TMainForm& form = Open();
     EXPECT_EQ(form.DisplayModes->currentText(), "640x480 - 32 Bit [60 Hz]");
-    const std::array<uint16_t, ActionCount> defaults{37, 39, 40, 38, 13, 65, 68, 83, 87, 70};
+    const std::array<uint16_t, ActionCount> defaults{37, 39, 40, 38, 13, 65, 68, 83, 87, 70, 46, 81};
     EXPECT_EQ(form.KeyCodes, defaults);
-    const char* const shown[ActionCount] = {"Left", "Right", "Down", "Up", "Return", "A", "D", "S", "W", "F"};
+    const char* const shown[ActionCount] = {"Left", "Right", "Down", "Up", "Return", "A", "D", "S", "W", "F", "Del", "Q"};
     for (size_t action = 0; action < ActionCount; ++action)
         EXPECT_EQ(form.KeyLabels[action]->text(), QString("Key : \"%1\"").arg(shown[action]))
             << "without a stored text the label names the key in use";
@@ -59,9 +59,10 @@ TEST_F(MainFormTest, MissingFileShowsTheDefaultsAndOkWritesThemForTheGame)
 
 TEST_F(MainFormTest, OptionsAreShownAndWrittenForTheGame)
 {
-    WriteSettings("[display]\nvsync=0\ndesktopfullscreen=1\n[audio]\nmusicvolume=140\neffectsvolume=25\n"
+    WriteSettings("[display]\nvsync=0\ndesktopfullscreen=1\ncolourmarks=1\n[audio]\nmusicvolume=140\neffectsvolume=25\n"
                   "[game]\npauseonfocusloss=0\n");
     TMainForm& form = Open();
+    EXPECT_TRUE(form.CheckColourMarks->isChecked());
     EXPECT_FALSE(form.CheckVsync->isChecked());
     EXPECT_TRUE(form.CheckDesktopFullScreen->isChecked());
     EXPECT_FALSE(form.CheckPauseOnFocusLoss->isChecked());
@@ -72,13 +73,29 @@ TEST_F(MainFormTest, OptionsAreShownAndWrittenForTheGame)
     form.CheckPauseOnFocusLoss->setChecked(true);
     form.SliderMusicVolume->setValue(0);
     form.SliderEffectsVolume->setValue(60);
+    form.CheckColourMarks->setChecked(false);
     form.Button1->click();
     const GameSettings game = GameView();
+    EXPECT_FALSE(game.ColourMarks);
     EXPECT_TRUE(game.Vsync);
     EXPECT_TRUE(game.DesktopFullScreen);
     EXPECT_TRUE(game.PauseOnFocusLoss);
     EXPECT_EQ(game.MusicVolume, 0);
     EXPECT_EQ(game.EffectsVolume, 60);
+}
+
+// The second rotate keys sit below each player's five, in the player's section.
+TEST_F(MainFormTest, RotateBackKeysAreCapturedAndWrittenForTheGame)
+{
+    TMainForm& form = Open();
+    EXPECT_EQ(form.ActionButtons[10]->text(), "Rotate Back");
+    EXPECT_TRUE(WhileCapturing(11, [](TKeySelectForm& dialog) { QTest::keyClick(&dialog, Qt::Key_E); }));
+    EXPECT_EQ(form.KeyLabels[11]->text(), "Key : \"E\"");
+    form.Button1->click();
+    const GameSettings game = GameView();
+    EXPECT_EQ(game.Keys[0].RotateBack, 46);
+    EXPECT_EQ(game.Keys[1].RotateBack, 69);
+    EXPECT_EQ(game.Keys[1].Rotate, 87) << "player 2's first rotate key stays";
 }
 
 TEST_F(MainFormTest, AKeyOnTwoActionsIsWarnedInRedAndOkStillSaves)
@@ -308,6 +325,7 @@ TEST_F(MainFormTest, OkRewritesOnlyItsOwnKeysAndKeepsEverythingElse)
         "dworpdetail_sp=0\r\n"
         "dworpdetail_mp=0\r\n"
         "fastdraw=1\r\n"
+        "colourmarks=0\r\n"
         "vsync=1\r\n"
         "desktopfullscreen=0\r\n"
         "\r\n"
@@ -324,9 +342,11 @@ TEST_F(MainFormTest, OkRewritesOnlyItsOwnKeysAndKeepsEverythingElse)
         "[player1]\r\n"
         "keyleft=37\r\nkeyleftN=\r\nkeyright=39\r\nkeyrightN=\r\nkeydrop=40\r\nkeydropN=\r\n"
         "keyrotate=38\r\nkeyrotateN=\r\nkeyinstadrop=13\r\nkeyinstadropN=\r\n"
+        "keyrotateback=46\r\nkeyrotatebackN=\r\n"
         "[player2]\r\n"
         "keyleft=65\r\nkeyleftN=\r\nkeyright=68\r\nkeyrightN=\r\nkeydrop=83\r\nkeydropN=\r\n"
         "keyrotate=87\r\nkeyrotateN=\r\nkeyinstadrop=70\r\nkeyinstadropN=\r\n"
+        "keyrotateback=81\r\nkeyrotatebackN=\r\n"
         "opponent=person\r\n"
         "[online]\r\n"
         "name=\r\nport=7117\r\naddress=\r\n");

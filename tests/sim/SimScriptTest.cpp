@@ -341,6 +341,67 @@ const ScriptCase KeyCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Keys, SimScript, testing::ValuesIn(KeyCases), Name);
 
+// The second rotate key, bound through a settings file (Z for player 1,
+// X for player 2): the other way round, with the forward step's tests.
+std::string RotateBackSettings()
+{
+    static const std::string file = StoryFile("rotateback.ini", "[player1]\nkeyrotateback=90\n[player2]\nkeyrotateback=88\n");
+    return "settings " + file + "\nnewgame 0 0\n";
+}
+
+std::vector<ScriptCase> RotateBackCases()
+{
+    const std::string s = RotateBackSettings();
+    return {
+        {"RotateBackFromZeroGivesThree", s + "pair 0 2 5 0 0 1\nkey 90\nprint\n", {{"players.0.pair.o", "3"}}},
+        {"RotateBackStepsZeroThreeTwoOne", s + "pair 0 2 5 0 0 1\nkey 90\nkey 90\nkey 90\nprint\n",
+            {{"players.0.pair.o", "1"}}},
+        {"FourStepsBackComeRound", s + "pair 0 2 5 0 0 1\nkey 90\nkey 90\nkey 90\nkey 90\nprint\n",
+            {{"players.0.pair.o", "0"}}},
+        {"ForwardAndBackCancel", s + "pair 0 2 5 0 0 1\nkey 38\nkey 90\nprint\n", {{"players.0.pair.o", "0"}}},
+        // Into orientation 3 the forward step from 2 and the back step from 0
+        // both need the cell right of the pair.
+        {"RightWallRefusesBackFromZero", s + "pair 0 5 5 0 0 1\nkey 90\nprint\n", {{"players.0.pair.o", "0"}}},
+        {"RightWallRefusesForwardFromTwo", s + "pair 0 5 5 2 0 1\nkey 38\nprint\n", {{"players.0.pair.o", "2"}}},
+        {"DworpOnTheRightRefusesBackFromZero", s + "field 0 5 ...K..\npair 0 2 5 0 0 1\nkey 90\nprint\n",
+            {{"players.0.pair.o", "0"}}},
+        {"DworpOnTheRightRefusesForwardFromTwo", s + "field 0 5 ...K..\npair 0 2 5 2 0 1\nkey 38\nprint\n",
+            {{"players.0.pair.o", "2"}}},
+        {"LeftWallRefusesBackFromThreeToOne", s + "pair 0 0 5 2 0 1\nkey 90\nprint\n", {{"players.0.pair.o", "2"}}},
+        {"DworpBelowRefusesBackFromOneToZero", s + "field 0 6 ..K...\npair 0 2 5 1 0 1\nkey 90\nprint\n",
+            {{"players.0.pair.o", "1"}}},
+        {"RotatesBackWhileAppearing", s + "pair 0 2 5 0 0 1 0\nkey 90\nprint\n", {{"players.0.pair.o", "3"}}},
+        {"PlayerTwosKeyTurnsTheRightPair", "twoplayer 1\n" + s + "pair 1 2 5 0 0 1\nkey 88\nprint\n",
+            {{"players.1.pair.o", "3"}, {"players.0.pair.o", "0"}}},
+        // Without a settings file: Delete for player 1, Q for player 2.
+        {"DefaultKeysRotateBack", "twoplayer 1\nnewgame 0 0\npair 0 2 5 0 0 1\npair 1 2 5 0 0 1\nkey 46\nkey 81\nprint\n",
+            {{"players.0.pair.o", "3"}, {"players.1.pair.o", "3"}}},
+    };
+}
+INSTANTIATE_TEST_SUITE_P(RotateBack, SimScript, testing::ValuesIn(RotateBackCases()), Name);
+
+// R at the end picture of a match plays it again with the same start.
+const std::string MatchLost = "twoplayer 1\nnewgame 2 1\nfield 0 5 RGBRGB\nfield 1 2 ..K...\npair 1 2 0 0 0 1\nframe\n";
+const ScriptCase RematchCases[] = {
+    {"RAfterTheEndKeyWaitStartsTheSameMatch", MatchLost + "frame 47\nkey 82\nprint\n",
+        {{"gameover", "false"}, {"game_in_progress", "true"}, {"menu.visible", "false"}, {"players.0.score", "20000"},
+            {"players.1.score", "20000"}, {"players.0.field.5", "\"......\""}, {"players.0.field.10", "\"......\""},
+            {"players.0.field.11", "\"KKKKKK\""}, {"players.1.field.13", "\"KKKKKK\""}, {"players.1.field.2", "\"......\""}}},
+    {"RBeforeTheEndKeyWaitKeepsTheResult", MatchLost + "frame 10\nkey 82\nprint\n",
+        {{"gameover", "true"}, {"players.0.field.5", "\"RGBRGB\""}}},
+    {"HeldRKeepsTheResult", MatchLost + "frame 47\nkey 82 repeat\nprint\n", {{"gameover", "true"}}},
+    {"RematchIsPlayable", MatchLost + "frame 47\nkey 82\npair 0 2 5 0 0 1\nkey 37\nframe\nprint\n",
+        {{"players.0.pair.x", "1"}, {"players.0.pair.y", "5.04"}}},
+    {"RAfterASinglePlayerGameDoesNothing", "newgame 0 0\nfield 0 2 ..K...\npair 0 2 0 0 0 1\nframe 48\nkey 82\nprint\n",
+        {{"gameover", "true"}, {"menu.visible", "false"}}},
+    {"RDuringAMatchDoesNothing", "twoplayer 1\nnewgame 0 0\nfield 0 5 RGBRGB\nkey 82\nprint\n",
+        {{"players.0.field.5", "\"RGBRGB\""}, {"gameover", "false"}}},
+    {"ComputerStaysSeatedForTheRematch",
+        "twoplayer 1\nnewgame 0 0\nopponent 1 hard\nfield 1 2 ..K...\npair 1 2 0 0 0 1\nframe 48\nkey 82\nprint\n",
+        {{"gameover", "false"}, {"players.1.computer", "true"}}},
+};
+INSTANTIATE_TEST_SUITE_P(Rematch, SimScript, testing::ValuesIn(RematchCases), Name);
+
 // The end of a game: Enter is also player 1's drop key, so a player still
 // hammering it must not skip the end picture or the name (frames of 1.6
 // hundredths: 47 after the top-out make the 75 the end waits).

@@ -222,6 +222,21 @@ const std::vector<TextPicture>& Pictures()
         {"online_trouble", 512, 128, Look::GameOver, "connection\nproblems", "Verbindungs-\nprobleme", {}, 44},
         {"online_leave", 512, 128, Look::Info, "End the match for both players?\nENTER: yes     ESC: no",
             "Spiel für beide beenden?\nRETURN: ja     ESC: nein"},
+        // The end of a two-player match: R plays it again.
+        {"rematch_hint", 512, 48, Look::Info, "R: play again     ENTER: menu", "R: noch einmal     RETURN: Menü", {}, 24},
+        {"rematch_offline", 512, 48, Look::Info, "No rematch online     ENTER: menu",
+            "Online kein Rückspiel     RETURN: Menü", {}, 24},
+        // The options page of the main menu.
+        {"options", 512, 64, Look::Menu, "Options", "Optionen"},
+        {"caption_options", 512, 128, Look::Caption, "Options", "Optionen", {Align::Left, 16, 0, -1, 410}},
+        {"option_music", 512, 64, Look::Menu, "Music", "Musik"},
+        {"option_musicvolume", 512, 64, Look::Menu, "Music Volume", "Musiklautstärke"},
+        {"option_effectsvolume", 512, 64, Look::Menu, "Effects Volume", "Effektlautstärke"},
+        {"option_fullscreen", 512, 64, Look::Menu, "Full Screen", "Vollbild"},
+        {"option_fastdraw", 512, 64, Look::Menu, "Fast Drawing", "Schnelles Zeichnen"},
+        {"option_colourmarks", 512, 64, Look::Menu, "Colour Marks", "Farbzeichen"},
+        {"value_on", 256, 64, Look::Value, "On", "An"},
+        {"value_off", 256, 64, Look::Value, "Off", "Aus"},
         {"online_win", 512, 128, Look::Winner, "You win!", "Du gewinnst!", {}, 72},
         {"online_lose", 512, 128, Look::GameOver, "You lose!", "Du verlierst!"},
     };

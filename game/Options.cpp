@@ -1,0 +1,92 @@
+// The settings the options page of the menu changes while the game runs:
+// each applies at once and is kept in dworp.ini.
+#include "Dworpatron_Global.h"
+
+#include "Dworpatron_MainForm.h"
+#include "FileSystem.h"
+#include "GamePaths.h"
+#include "IniFile.h"
+#include "SoundSystem.h"
+#include "Window.h"
+#include "htmlLogger.h"
+
+#include <algorithm>
+
+namespace {
+
+// Writes one value over the file as it is now; the headless game writes nothing.
+void KeepOption(const TDworpatron& game, const char* section, const char* key, int value)
+{
+    if (game.Headless())
+        return;
+    try {
+        IniFile::Update(GamePaths::SettingsFile(),
+            [&](IniFile& ini) { ini.WriteInteger(section, key, value); });
+    } catch (const std::exception& error) {
+        if (Log)
+            Log->LogMessage(std::string("Could not keep the option ") + key + ": " + error.what());
+    }
+}
+
+} // namespace
+
+bool TDworpatron::FullScreenShown() const
+{
+    return Headless() ? FSettings.FullScreen : FForm->Window().IsFullScreen();
+}
+
+void TDworpatron::SetMusicOption(bool on)
+{
+    FMusic = on;
+    FSettings.Music = on;
+    if (SoundSystem) {
+        const std::string theme = GamePaths::DataFile("data\\sounds\\dworp_theme.mp3");
+        if (!on)
+            SoundSystem->CloseStream();
+        else if (!SoundSystem->HasStream() && Fs::FileExists(theme)) {
+            SoundSystem->OpenStream(theme);
+            SoundSystem->PlayStream();
+        }
+    }
+    KeepOption(*this, "audio", "music", on ? 1 : 0);
+}
+
+void TDworpatron::SetVolumeOptions(int music, int effects)
+{
+    music = std::clamp(music, 0, 100);
+    effects = std::clamp(effects, 0, 100);
+    if (SoundSystem)
+        SoundSystem->SetVolumes(music, effects);
+    if (music != FSettings.MusicVolume)
+        KeepOption(*this, "audio", "musicvolume", music);
+    if (effects != FSettings.EffectsVolume)
+        KeepOption(*this, "audio", "effectsvolume", effects);
+    FSettings.MusicVolume = music;
+    FSettings.EffectsVolume = effects;
+}
+
+void TDworpatron::SetFullScreenOption(bool on)
+{
+    if (on == FullScreenShown())
+        return;
+    if (Headless()) {
+        FSettings.FullScreen = on;
+        return;
+    }
+    // As F11 does it, and remembered the same way.
+    ToggleFullScreen();
+}
+
+void TDworpatron::SetFastDrawOption(bool on)
+{
+    FastDraw = on;
+    FSettings.FastDraw = on;
+    KeepOption(*this, "display", "fastdraw", on ? 1 : 0);
+}
+
+void TDworpatron::SetColourMarksOption(bool on)
+{
+    ColourMarks = on;
+    FSettings.ColourMarks = on;
+    KeepOption(*this, "display", "colourmarks", on ? 1 : 0);
+}
