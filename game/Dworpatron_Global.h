@@ -153,6 +153,27 @@ public:
     OnlineSettings FOnlineSettings;
     bool IsRemote(int p) const { return FOutbox != nullptr && p == 1; }
 
+    // The inbound calls of the modules beside the rules (Inbound.cpp): the
+    // online match and the computer opponent change the game through these
+    // only. An online match starts on the scenario of that name (the current
+    // one when none matches) with outbox set.
+    void StartOnlineMatch(TMatchOutbox* outbox, const std::string& scenario, int startLevel, int difficulty);
+    // A black dworp from the opponent into this side's top row; false when
+    // the column is outside the well.
+    bool PlaceBlackDworp(int column);
+    // The opponent's well filled before this one: the match is over here.
+    void RemoteToppedOut();
+    // Both wells filled before either side heard of the other: p lost.
+    void DecideLoser(int p);
+    // P on either computer pauses both.
+    void SetSharedPause(bool paused);
+    // Player 2's well, pair, next pair and score as the other computer shows them.
+    void ApplyOpponentSnapshot(const TOpponentSnapshot& snapshot);
+    // The computer takes or gives back player p's side.
+    void SeatComputer(int p, bool seated);
+    // The menu's notice page (a lost connection, a refused match).
+    void ShowNotice(OnlineNotice notice);
+
     // Whether Enter and Escape may leave the end of a game yet.
     bool EndKeysAccepted() const;
     // Writes a list right after an entry went in, so a crash later in the
