@@ -5,6 +5,7 @@
 #include "ProgramOptions.h"
 #include "GameObserver.h"
 #include "Settings.h"
+#include "Well.h"
 #include "WellSpace.h"
 
 #include <cmath>
@@ -24,29 +25,6 @@ class TTextureManager;
 class TTexFont;
 class THighScoreList;
 
-// One cell of a well. Colour: 0 empty, 1 red, 2 green, 3 blue, 4 purple, 5 yellow, 6 black.
-struct TCell {
-    uint8_t Colour = 0;
-    float Vanish = 0.0f; // above 0 while the dworp shrinks away
-    float Blink = 0.0f;  // eye-blink timer of the drawing
-};
-
-// A well, indexed [column][row], row 0 at the top; 6 × 14 in the game.
-using TPlayGround = std::vector<std::vector<TCell>>;
-
-struct TFallingPair {
-    float X = 0.0f;       // column of the first dworp, always whole
-    float Y = 0.0f;       // row position, continuous while falling
-    float Appear = 0.0f;  // pop-in progress 0..1
-    int32_t Orientation = 0; // 0 second below, 1 left, 2 above, 3 right
-    uint8_t Colours[2] = {0, 0}; // colour indices 0..4; the cell code is index + 1
-};
-
-struct TGroupCell {
-    int32_t Column;
-    int32_t Row;
-};
-
 struct TStoryLevel {
     std::string Scenario;
     float Time = 0.0f; // milliseconds
@@ -65,11 +43,6 @@ struct TStoryState {
     std::vector<TStoryLevel> Levels;
     int8_t LevelIndex = -1;
 };
-
-enum class CellMode { Truncating, Rounding };
-
-constexpr int PlaygroundColumns = 6;
-constexpr int PlaygroundRows = 14;
 
 // What the story level intro finds on the keyboard while it waits.
 enum class IntroKey { None, Enter, Escape, Closed };
@@ -191,6 +164,27 @@ public:
     OnlineSettings FOnlineSettings;
     bool IsRemote(int p) const { return FOutbox != nullptr && p == 1; }
 
+    // The inbound calls of the modules beside the rules (Inbound.cpp): the
+    // online match and the computer opponent change the game through these
+    // only. An online match starts on the scenario of that name (the current
+    // one when none matches) with outbox set.
+    void StartOnlineMatch(TMatchOutbox* outbox, const std::string& scenario, int startLevel, int difficulty);
+    // A black dworp from the opponent into this side's top row; false when
+    // the column is outside the well.
+    bool PlaceBlackDworp(int column);
+    // The opponent's well filled before this one: the match is over here.
+    void RemoteToppedOut();
+    // Both wells filled before either side heard of the other: p lost.
+    void DecideLoser(int p);
+    // P on either computer pauses both.
+    void SetSharedPause(bool paused);
+    // Player 2's well, pair, next pair and score as the other computer shows them.
+    void ApplyOpponentSnapshot(const TOpponentSnapshot& snapshot);
+    // The computer takes or gives back player p's side.
+    void SeatComputer(int p, bool seated);
+    // The menu's notice page (a lost connection, a refused match).
+    void ShowNotice(OnlineNotice notice);
+
     // Whether Enter and Escape may leave the end of a game yet.
     bool EndKeysAccepted() const;
     // The start level and difficulty of the last NewGame, for a rematch.
@@ -214,14 +208,18 @@ public:
 
     // The wells and their pairs (Playground.cpp). p is the player, 0 or 1.
     // A cell's colour, or -1 outside the well.
-    static int CellAt(CellMode mode, const TPlayGround& playground, float x, float y);
+    static int CellAt(CellMode mode, const TPlayGround& playground, float x, float y)
+    {
+        return Well::CellAt(mode, playground, x, y);
+    }
     void NewPair(TFallingPair& pair, uint8_t (&next)[2]);
     void UpdateFallingPair(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayGround& playground);
     void MovePair(int dx, int down, TFallingPair& pair, const TPlayGround& playground);
-    static void RotatePair(TFallingPair& pair, const TPlayGround& playground);
-    // One step the other way, 0 -> 3 -> 2 -> 1 -> 0, each refused where
-    // the cell the second dworp moves into is taken.
-    static void RotatePairBack(TFallingPair& pair, const TPlayGround& playground);
+    static void RotatePair(TFallingPair& pair, const TPlayGround& playground) { Well::RotatePair(pair, playground); }
+    static void RotatePairBack(TFallingPair& pair, const TPlayGround& playground)
+    {
+        Well::RotatePairBack(pair, playground);
+    }
     void InstantDrop(TFallingPair& pair, const TPlayGround& playground, int p);
     void ApplyGravity(TPlayGround& playground, bool& settling);
     void GravityTimerTick();
@@ -229,21 +227,17 @@ public:
     void NewGame(int startLevel, int difficulty);
 
     // The parts of the rules above that touch nothing but the pair and the
-    // well they are given, so that a copy of a well can be played out
-    // without the game noticing. The game's operations call them once the
-    // game lets the pair act.
-    // MovePair's tests and step, for a pair that may move.
-    static void ShiftPair(int dx, int down, TFallingPair& pair, const TPlayGround& playground);
-    // InstantDrop's scan: the pair to its landing row; unchanged when no row fits.
-    static void DropPair(TFallingPair& pair, const TPlayGround& playground);
-    // The top-out test of a falling pair at its row.
-    static bool PairTopsOut(const TFallingPair& pair, const TPlayGround& playground);
-    // Whether a falling pair at its row is blocked and lands there.
-    static bool PairLands(const TFallingPair& pair, const TPlayGround& playground);
-    // Writes a landing pair's dworps into the well.
-    static void WritePair(const TFallingPair& pair, TPlayGround& playground);
-    // One gravity pass; true when it moved a dworp.
-    static bool GravityPass(TPlayGround& playground);
+    // well they are given live in Well.h; the game's operations call them
+    // once the game lets the pair act.
+    static void ShiftPair(int dx, int down, TFallingPair& pair, const TPlayGround& playground)
+    {
+        Well::ShiftPair(dx, down, pair, playground);
+    }
+    static void DropPair(TFallingPair& pair, const TPlayGround& playground) { Well::DropPair(pair, playground); }
+    static bool PairTopsOut(const TFallingPair& pair, const TPlayGround& playground) { return Well::PairTopsOut(pair, playground); }
+    static bool PairLands(const TFallingPair& pair, const TPlayGround& playground) { return Well::PairLands(pair, playground); }
+    static void WritePair(const TFallingPair& pair, TPlayGround& playground) { Well::WritePair(pair, playground); }
+    static bool GravityPass(TPlayGround& playground) { return Well::GravityPass(playground); }
 
     // Groups, combos and levels (Groups.cpp).
     void FloodFill(int column, int row, const TPlayGround& playground);
@@ -251,16 +245,17 @@ public:
     void UpdateLevel();
 
     // The search of CheckGroups without its scores, effects and black
-    // dworps sent, for copies of a well. FloodFill collecting into group:
-    static void FloodFill(std::vector<TGroupCell>& group, int column, int row, const TPlayGround& playground);
-    // Told of each group as it is marked: its members in the order found,
-    // and the black dworps next to them, once per touch.
-    using GroupMarked = std::function<void(const std::vector<TGroupCell>& members, const std::vector<TGroupCell>& blacks)>;
-    // Marks every group of four or more resting dworps and the black dworps
-    // touching them for vanishing, as CheckGroups does; returns the number
-    // of dworps in the groups. group and blacks are scratch space.
+    // dworps sent, for copies of a well (Well.h).
+    static void FloodFill(std::vector<TGroupCell>& group, int column, int row, const TPlayGround& playground)
+    {
+        Well::FloodFill(group, column, row, playground);
+    }
+    using GroupMarked = Well::GroupMarked;
     static int32_t MarkGroups(TPlayGround& playground, std::vector<TGroupCell>& group, std::vector<TGroupCell>& blacks,
-        const GroupMarked& marked);
+        const GroupMarked& marked)
+    {
+        return Well::MarkGroups(playground, group, blacks, marked);
+    }
 
     // Story mode (Story.cpp).
     void LoadStoryMode(const std::string& fileName);
@@ -424,41 +419,6 @@ private:
     // and drew in the frame shown last. Relative to the picture.
     std::vector<TPixelRect> FKeptChanges, FEffectRects, FLastEffectRects;
 };
-
-namespace RuleDetail {
-
-// Index of a coordinate truncated toward zero or rounded halves to even
-// (rint in the default rounding mode), or false outside 0..size-1.
-inline bool IndexOf(CellMode mode, float value, size_t size, int64_t& index)
-{
-    const double v = value;
-    if (mode == CellMode::Truncating) {
-        // Everything above -1 truncates to 0 or more; NaN fails both tests.
-        if (!(v > -1.0 && v < static_cast<double>(size)))
-            return false;
-        index = static_cast<int64_t>(v);
-        return true;
-    }
-    const double rounded = std::rint(v);
-    if (!(rounded >= 0.0 && rounded < static_cast<double>(size)))
-        return false;
-    index = static_cast<int64_t>(rounded);
-    return true;
-}
-
-} // namespace RuleDetail
-
-// Inline, as the group search asks it several times for every dworp.
-inline int TDworpatron::CellAt(CellMode mode, const TPlayGround& playground, float x, float y)
-{
-    int64_t column = 0;
-    int64_t row = 0;
-    if (!RuleDetail::IndexOf(mode, x, playground.size(), column))
-        return -1;
-    if (!RuleDetail::IndexOf(mode, y, playground[column].size(), row))
-        return -1;
-    return playground[column][row].Colour;
-}
 
 // The OpenGL state every frame starts from, set once at start-up.
 void SetStartUpGLState();

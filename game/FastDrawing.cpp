@@ -3,6 +3,7 @@
 // drawn once at its place from the real model. The cells animate exactly
 // as in DrawPlayground, so the rules never see which way a frame was drawn.
 #include "Dworpatron_Global.h"
+#include "Well.h"
 
 #include "BackBuffer.h"
 #include "FastQuads.h"

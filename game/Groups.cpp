@@ -12,18 +12,7 @@ using RuleMath::Single;
 
 namespace {
 
-constexpr int MinGroupSize = 4;
 constexpr uint8_t Black = 6;
-
-// Neighbour order of the flood fill: right, left, down, up.
-constexpr int FillSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-// Neighbours whose black dworps go with a cleared member: left, right, above, below.
-constexpr int BlackSteps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-
-bool InGroup(const std::vector<TGroupCell>& group, int column, int row)
-{
-    return std::any_of(group.begin(), group.end(), [&](const TGroupCell& g) { return g.Column == column && g.Row == row; });
-}
 
 TVector3 CellPosition(int column, int row) { return MakeVector(static_cast<float>(column), -static_cast<float>(row), 0.0f); }
 
@@ -43,62 +32,6 @@ int32_t PassScore(int32_t total)
 } // namespace
 
 void TDworpatron::FloodFill(int column, int row, const TPlayGround& playground) { FloodFill(FGroup, column, row, playground); }
-
-void TDworpatron::FloodFill(std::vector<TGroupCell>& group, int column, int row, const TPlayGround& playground)
-{
-    const int colour = playground[column][row].Colour;
-    for (const auto& step : FillSteps) {
-        const int nc = column + step[0];
-        const int nr = row + step[1];
-        if (CellAt(CellMode::Truncating, playground, static_cast<float>(nc), static_cast<float>(nr)) != colour)
-            continue;
-        if (playground[nc][nr].Vanish != 0.0f)
-            continue;
-        if (InGroup(group, nc, nr))
-            continue;
-        // Only resting dworps join; one over a gap waits for gravity.
-        if (CellAt(CellMode::Truncating, playground, static_cast<float>(nc), static_cast<float>(nr + 1)) == 0)
-            continue;
-        group.push_back({nc, nr});
-        FloodFill(group, nc, nr, playground);
-    }
-}
-
-int32_t TDworpatron::MarkGroups(TPlayGround& playground, std::vector<TGroupCell>& group, std::vector<TGroupCell>& blacks,
-    const GroupMarked& marked)
-{
-    int32_t total = 0;
-    for (int c = 0; c < static_cast<int>(playground.size()); ++c) {
-        for (int r = static_cast<int>(playground[c].size()) - 1; r >= 1; --r) {
-            const uint8_t colour = playground[c][r].Colour;
-            if (colour < 1 || colour > 5)
-                continue;
-            group.assign(1, TGroupCell{c, r});
-            if (CellAt(CellMode::Truncating, playground, static_cast<float>(c), static_cast<float>(r + 1)) == 0)
-                continue;
-            FloodFill(group, c, r, playground);
-            if (static_cast<int>(group.size()) < MinGroupSize)
-                continue;
-
-            for (const TGroupCell& m : group)
-                playground[m.Column][m.Row].Vanish = 1.0f;
-            blacks.clear();
-            for (const TGroupCell& m : group)
-                for (const auto& step : BlackSteps) {
-                    const int nc = m.Column + step[0];
-                    const int nr = m.Row + step[1];
-                    if (CellAt(CellMode::Rounding, playground, static_cast<float>(nc), static_cast<float>(nr)) != Black)
-                        continue;
-                    playground[nc][nr].Vanish = 1.0f;
-                    blacks.push_back({nc, nr});
-                }
-            total += static_cast<int32_t>(group.size());
-            if (marked)
-                marked(group, blacks);
-        }
-    }
-    return total;
-}
 
 void TDworpatron::CheckGroups(TPlayGround& playground, int p)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Well.h"
+
 #include <cstdint>
 #include <string>
 
@@ -52,6 +54,23 @@ struct TOnlineView {
     bool LinkTrouble = false;
     // The players' names over their wells, Windows-1252; index 0 is this side.
     std::string Names[2];
+};
+
+// The opponent's well as the other computer last reported it, checked
+// already: colours 0..6, vanish 0..1.
+struct TOpponentSnapshot {
+    struct Cell {
+        uint8_t Colour = 0;
+        float Vanish = 0.0f;
+    };
+    Cell Cells[PlaygroundColumns][PlaygroundRows];
+    float PairX = 0.0f;
+    float PairY = 0.0f;
+    int32_t Orientation = 0;
+    uint8_t PairColours[2] = {0, 0};
+    float Appear = 0.0f;
+    uint8_t Next[2] = {0, 0};
+    int32_t Score = 0;
 };
 
 // Why the menu's notice page is up.

@@ -1,5 +1,6 @@
 // A player's well as 3-D dworps in the scenery of the current scenario.
 #include "Dworpatron_Global.h"
+#include "Well.h"
 
 #include "ScenarioSet.h"
 #include "gl3ds.h"

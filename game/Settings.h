@@ -5,6 +5,10 @@
 
 class IniFile;
 
+// The UDP port a hosted match listens on unless dworp.ini or the command
+// line says otherwise; the game, the network and DworpSetup share it.
+constexpr uint16_t DefaultOnlinePort = 7117;
+
 struct TPlayerKeys {
     uint16_t Left;
     uint16_t Right;
@@ -21,7 +25,7 @@ constexpr uint16_t DefaultRotateBack[2] = {46, 81};
 // [online]: the port a hosted match listens on, the address last joined
 // and the name shown to the opponent.
 struct OnlineSettings {
-    uint16_t Port = 7117;
+    uint16_t Port = DefaultOnlinePort;
     std::string Address;
     std::string Name;
     // The one address to listen on, "" for all; only the command line sets it.

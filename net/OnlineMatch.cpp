@@ -253,7 +253,7 @@ void TOnlineMatch::WatchHandshake(int64_t nowMs)
     Note(std::string("Online: the handshake ended: ") + why);
     lastReason_ = TNetSession::CloseReason::Lost;
     Leave();
-    Menu->ShowNotice(OnlineNotice::ConnectionLost);
+    game_.ShowNotice(OnlineNotice::ConnectionLost);
 }
 
 void TOnlineMatch::Handle(const TNetSession::Event& event, int64_t nowMs)
@@ -363,7 +363,7 @@ void TOnlineMatch::OnClosed(TNetSession::CloseReason reason)
     if (phase_ == Phase::Waiting) {
         phase_ = Phase::Idle;
         if (const OnlineNotice notice = NoticeOf(reason); notice != OnlineNotice::None)
-            Menu->ShowNotice(notice);
+            game_.ShowNotice(notice);
         return;
     }
     if (!MatchRunning())
@@ -381,22 +381,10 @@ void TOnlineMatch::OnClosed(TNetSession::CloseReason reason)
 
 void TOnlineMatch::StartMatch(const NetProtocol::Setup& setup, int64_t nowMs)
 {
-    for (size_t i = 0; i < game_.FScenarioSets.size(); ++i)
-        if (strcasecmp(game_.FScenarioSets[i]->ScenarioName.c_str(), setup.Scenario.c_str()) == 0)
-            game_.FScenarioIndex = static_cast<int32_t>(i);
-    TwoPlayer = true;
-    Paused = false;
     sharedPaused_ = false;
     // The opponent's side is played on the other computer, never by this one's.
     Opponents::Unseat(game_, 1);
-    game_.FOutbox = this;
-    const std::string opponentName = game_.FOnlineView.Names[1];
-    game_.FOnlineView = {};
-    game_.FOnlineView.Names[0] = game_.FOnlineSettings.Name;
-    game_.FOnlineView.Names[1] = opponentName;
-    game_.NewGame(setup.StartLevel, setup.Difficulty);
-    game_.FStory.Active = false;
-    Menu->FVisible = false;
+    game_.StartOnlineMatch(this, setup.Scenario, setup.StartLevel, setup.Difficulty);
 
     phase_ = Phase::Playing;
     stats_ = {};
@@ -443,12 +431,8 @@ void TOnlineMatch::PlaceBlackDworp(const NetProtocol::BlackDworp& black)
         return;
     }
     placedSequence_ = black.Sequence;
-    TPlayGround& well = game_.FPlayground[0];
-    if (black.Column >= well.size() || well[black.Column].empty())
-        return;
-    well[black.Column][0].Colour = Black;
-    ++stats_.blackPlaced;
-    SoundSystem->PlaySample("blackdworp", false);
+    if (game_.PlaceBlackDworp(black.Column))
+        ++stats_.blackPlaced;
 }
 
 void TOnlineMatch::ToppedOut()
@@ -482,15 +466,12 @@ void TOnlineMatch::Resolve()
         return;
     if (remoteToppedOut_ && !localToppedOut_) {
         // Heard before this well filled: the match is over here as well.
-        GameOver = true;
-        EnteringName = false;
-        Loser = 1;
-        game_.FEndTime = 0.0f;
+        game_.RemoteToppedOut();
     } else if (remoteToppedOut_ && localToppedOut_) {
         // Both filled before hearing of the other: the earlier by the host's
         // clock loses, and on the same millisecond the host does.
         const bool localFirst = localTopOutTime_ < remoteTopOutTime_ || (localTopOutTime_ == remoteTopOutTime_ && hosting_);
-        Loser = localFirst ? 0 : 1;
+        game_.DecideLoser(localFirst ? 0 : 1);
     } else if (!(localToppedOut_ && topOutSeen_)) {
         return;
     }
@@ -500,7 +481,7 @@ void TOnlineMatch::Resolve()
 
 void TOnlineMatch::TakePause(bool paused)
 {
-    Paused = paused;
+    game_.SetSharedPause(paused);
     sharedPaused_ = paused;
     // The host's word settles two presses that cross.
     if (hosting_)
@@ -520,33 +501,22 @@ void TOnlineMatch::TakeSnapshot(const NetProtocol::Snapshot& s, int64_t nowMs)
         hostOffset_ = offsetMeasured_ ? hostOffset_ + (estimate - hostOffset_) / 8 : estimate;
         offsetMeasured_ = true;
     }
-    TPlayGround& well = game_.FPlayground[1];
-    if (well.size() != NetProtocol::Columns)
-        return;
-    for (int c = 0; c < NetProtocol::Columns; ++c) {
-        if (well[c].size() != NetProtocol::Rows)
-            return;
+    TOpponentSnapshot snapshot;
+    for (int c = 0; c < NetProtocol::Columns; ++c)
         for (int r = 0; r < NetProtocol::Rows; ++r) {
             const NetProtocol::SnapshotCell& from = s.Cells[c * NetProtocol::Rows + r];
-            TCell& cell = well[c][r];
-            const float vanish = from.Vanish / 100.0f;
-            if (from.Colour != 0 && vanish > 0.0f && !(cell.Vanish > 0.0f))
-                StarParticles[1]->Emit(MakeVector(static_cast<float>(c), -static_cast<float>(r), 0.0f), 12, from.Colour == Black);
-            // The shrink this side has already drawn is not drawn again.
-            cell.Vanish = cell.Vanish > 0.0f && vanish > 0.0f ? std::min(cell.Vanish, vanish) : vanish;
-            cell.Colour = from.Colour;
+            snapshot.Cells[c][r] = {from.Colour, from.Vanish / 100.0f};
         }
-    }
-    TFallingPair& pair = game_.FPair[1];
-    pair.X = s.PairX;
-    pair.Y = s.PairY / 256.0f;
-    pair.Orientation = s.Orientation;
-    pair.Colours[0] = s.PairColours[0];
-    pair.Colours[1] = s.PairColours[1];
-    pair.Appear = s.Appear / 100.0f;
-    game_.FNextColours[1][0] = s.Next[0];
-    game_.FNextColours[1][1] = s.Next[1];
-    game_.FScore[1] = s.Score;
+    snapshot.PairX = s.PairX;
+    snapshot.PairY = s.PairY / 256.0f;
+    snapshot.Orientation = s.Orientation;
+    snapshot.PairColours[0] = s.PairColours[0];
+    snapshot.PairColours[1] = s.PairColours[1];
+    snapshot.Appear = s.Appear / 100.0f;
+    snapshot.Next[0] = s.Next[0];
+    snapshot.Next[1] = s.Next[1];
+    snapshot.Score = s.Score;
+    game_.ApplyOpponentSnapshot(snapshot);
 }
 
 void TOnlineMatch::SendSnapshot(int64_t nowMs)
@@ -613,7 +583,7 @@ void TOnlineMatch::EndMatch(OnlineNotice notice)
     GameInProgress = false;
     Paused = false;
     if (notice != OnlineNotice::None)
-        Menu->ShowNotice(notice);
+        game_.ShowNotice(notice);
     phase_ = Phase::Closing;
     if (session_)
         session_->Close();

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "Settings.h"
+
 // The messages of an online match and their wire form. Everything that
 // arrives is untrusted: Decode accepts a message only when its size, type,
 // channel and every field are exactly what Encode can produce, and refuses
@@ -16,7 +18,7 @@ namespace NetProtocol {
 
 // Raised whenever the wire form changes; both sides must agree on it.
 constexpr uint16_t ProtocolNumber = 2;
-constexpr uint16_t DefaultPort = 7117;
+constexpr uint16_t DefaultPort = DefaultOnlinePort;
 
 // Events travel in order and are resent until they arrive; snapshots and
 // keep-alives are fire-and-forget, a lost one is replaced soon after.

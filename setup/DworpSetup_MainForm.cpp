@@ -134,8 +134,6 @@ const char* const OnlineHint[] = {
     "Address: the host to join, as name or number, :port if not 7117.",
 };
 
-constexpr int DefaultOnlinePort = 7117;
-
 template <size_t N>
 QString JoinLines(const char* const (&lines)[N])
 {

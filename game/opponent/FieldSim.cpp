@@ -47,22 +47,22 @@ Outcome FieldSim::Place(TPlayGround& well, TFallingPair pair)
     bool landed = false;
     while (!landed && pair.Y < TopRowsEnd) {
         pair.Y += TopRowsStep;
-        if (TDworpatron::PairTopsOut(pair, well))
+        if (Well::PairTopsOut(pair, well))
             outcome.ToppedOut = true;
-        landed = TDworpatron::PairLands(pair, well);
+        landed = Well::PairLands(pair, well);
     }
     if (!landed) {
-        TDworpatron::DropPair(pair, well);
+        Well::DropPair(pair, well);
         pair.Y += LandingStep;
         for (int guard = 0; !landed && guard < 4 * PlaygroundRows; ++guard) {
-            landed = TDworpatron::PairLands(pair, well);
+            landed = Well::PairLands(pair, well);
             if (!landed)
                 pair.Y += TopRowsStep;
         }
     }
     if (!landed)
         return outcome;
-    TDworpatron::WritePair(pair, well);
+    Well::WritePair(pair, well);
     PlayOut(well, outcome);
     return outcome;
 }
@@ -73,7 +73,7 @@ void FieldSim::PlayOut(TPlayGround& well, Outcome& outcome)
     // then the gravity passes until nothing moves.
     for (int round = 0; round < 4 * PlaygroundRows; ++round) {
         groupsMarked_ = 0;
-        const int32_t cleared = TDworpatron::MarkGroups(well, group_, blacks_, countGroup_);
+        const int32_t cleared = Well::MarkGroups(well, group_, blacks_, countGroup_);
         if (cleared > 0) {
             ++outcome.Chain;
             outcome.Groups += groupsMarked_;
@@ -81,7 +81,7 @@ void FieldSim::PlayOut(TPlayGround& well, Outcome& outcome)
             outcome.Blacks += EmptyVanishing(well);
         }
         bool moved = false;
-        while (TDworpatron::GravityPass(well))
+        while (Well::GravityPass(well))
             moved = true;
         if (cleared == 0 && !moved)
             return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dworpatron_Global.h"
+#include "Well.h"
 
 #include <vector>
 
@@ -35,7 +35,7 @@ private:
     std::vector<TGroupCell> group_;
     std::vector<TGroupCell> blacks_;
     int groupsMarked_ = 0;
-    TDworpatron::GroupMarked countGroup_;
+    Well::GroupMarked countGroup_;
 };
 
 // Empties the cells of vanishing dworps, as their shrinking ends; returns

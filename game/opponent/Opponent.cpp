@@ -61,8 +61,7 @@ float TOpponent::RandomFactor(float spread)
 
 bool TOpponent::InPlay(const TDworpatron& game) const
 {
-    return TwoPlayer && GameInProgress && !GameOver && !Paused && !EnteringName && Menu && !Menu->FVisible &&
-        game.FComputerPlays[player_];
+    return TwoPlayer && !Paused && game.GameRunning() && game.FComputerPlays[player_];
 }
 
 void TOpponent::Act(TDworpatron& game)

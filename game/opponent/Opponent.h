@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Dworpatron_Global.h"
 #include "Planner.h"
 #include "Strength.h"
 

@@ -20,7 +20,7 @@ void Seat(TDworpatron& game, int p, Strength strength, uint32_t seed)
     if (!ValidPlayer(p))
         return;
     seated[p] = std::make_unique<TOpponent>(p, strength, seed);
-    game.FComputerPlays[p] = true;
+    game.SeatComputer(p, true);
 }
 
 void Unseat(TDworpatron& game, int p)
@@ -28,7 +28,7 @@ void Unseat(TDworpatron& game, int p)
     if (!ValidPlayer(p))
         return;
     seated[p].reset();
-    game.FComputerPlays[p] = false;
+    game.SeatComputer(p, false);
 }
 
 void Clear()

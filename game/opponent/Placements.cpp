@@ -18,13 +18,13 @@ TFallingPair Moved(TFallingPair pair, Action key, const TPlayGround& well)
 {
     switch (key) {
     case Action::Rotate:
-        TDworpatron::RotatePair(pair, well);
+        Well::RotatePair(pair, well);
         break;
     case Action::Left:
-        TDworpatron::ShiftPair(-1, 0, pair, well);
+        Well::ShiftPair(-1, 0, pair, well);
         break;
     case Action::Right:
-        TDworpatron::ShiftPair(1, 0, pair, well);
+        Well::ShiftPair(1, 0, pair, well);
         break;
     default:
         break;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dworpatron_Global.h"
+#include "Well.h"
 
 #include <array>
 #include <cstdint>

@@ -23,25 +23,6 @@ constexpr char FieldLetters[] = ".RGBPYK";
 // reads back as the same float.
 std::string Num(float value) { return std::isfinite(value) ? FormatFloat(value) : "null"; }
 
-std::string JsonString(const std::string& cp1252)
-{
-    std::string out = "\"";
-    for (char c : TextCodec::Cp1252ToUtf8(cp1252)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 const char* JsonBool(bool value) { return value ? "true" : "false"; }
 
 std::string FieldRow(const TPlayGround& playground, size_t row)
@@ -194,6 +175,25 @@ IntroKey IntroOf(int64_t code)
 }
 
 } // namespace
+
+std::string JsonString(const std::string& cp1252)
+{
+    std::string out = "\"";
+    for (char c : TextCodec::Cp1252ToUtf8(cp1252)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
 
 std::string RecordedPath(const std::string& gamePath)
 {

@@ -52,6 +52,10 @@ void CheckPlayable(const Script& script, const Environment& environment);
 // characters and print). Throws ReplayError naming the line.
 void ApplyState(TDworpatron& game, const Command& command, Environment& environment);
 
+// A Windows-1252 text as a JSON string in UTF-8: quotes and backslashes
+// escaped, control characters as \u00XX, so every text reads back whole.
+std::string JsonString(const std::string& cp1252);
+
 // The state as one JSON object without a line break, as dworpsim prints it;
 // extraFields ("," + fields) go in before the closing brace. A player's
 // "computer" tells whether the computer plays that side.

@@ -226,6 +226,26 @@ TEST(FinalStateCheckInput, NotJsonIsAnError)
     EXPECT_THROW(Replay::FirstDifference(std::string(100, '['), "{}"), DworpError);
 }
 
+// The one JSON string writer of the state, dworpsim's net object included:
+// every Windows-1252 text comes out as valid JSON in UTF-8, nothing dropped,
+// and the state reader takes it.
+TEST(JsonStringWriter, EscapesWhatJsonAsksAndKeepsTheRest)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Anna", R"("Anna")"},
+        {"say \"hi\"", R"("say \"hi\"")"},
+        {"a\\b", R"("a\\b")"},
+        {"tab\there\x01", R"("tab\u0009here\u0001")"},
+        {"J\xe4ger \x80", "\"J\xc3\xa4ger \xe2\x82\xac\""},
+        {"", R"("")"},
+    };
+    for (const auto& [text, json] : cases) {
+        EXPECT_EQ(Replay::JsonString(text), json) << text;
+        const std::string object = "{\"name\":" + Replay::JsonString(text) + "}";
+        EXPECT_FALSE(Replay::FirstDifference(object, object).has_value()) << object;
+    }
+}
+
 // Inputs kept from fuzzing the reader are read or refused, never more.
 TEST(FuzzInputs, AreAnsweredCleanly)
 {

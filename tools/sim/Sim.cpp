@@ -13,7 +13,6 @@
 #include "ScenarioSet.h"
 #include "Services.h"
 #include "SoundSystem.h"
-#include "TextCodec.h"
 #include "opponent/Opponent.h"
 #include "opponent/Opponents.h"
 
@@ -39,17 +38,6 @@ constexpr char FieldLetters[] = ".RGBPYK";
 constexpr auto MatchWaitLimit = std::chrono::seconds(45);
 
 const char* JsonBool(bool value) { return value ? "true" : "false"; }
-
-// A Windows-1252 text as a JSON string; names and reasons hold no quotes or
-// control characters, anything else is dropped.
-std::string JsonString(const std::string& cp1252)
-{
-    std::string out = "\"";
-    for (char c : TextCodec::Cp1252ToUtf8(cp1252))
-        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
-            out += c;
-    return out + "\"";
-}
 
 // The words of one script line, with the line number for messages.
 class Words {
@@ -535,9 +523,9 @@ std::string Runner::NetJson() const
       << ",\"result\":\"" << (view.ResultKnown ? (Loser == 0 ? "lose" : "win") : "") << "\""
       << ",\"match_ms\":" << online_->MatchLengthMs() << ",\"trouble\":" << JsonBool(view.LinkTrouble)
       << ",\"leave_asked\":" << JsonBool(view.LeaveAsked)
-      << ",\"reason\":" << JsonString(TNetSession::ReasonText(online_->LastCloseReason()))
-      << ",\"notice\":" << static_cast<int>(Menu->FNotice) << ",\"names\":[" << JsonString(view.Names[0]) << ','
-      << JsonString(view.Names[1]) << "]}";
+      << ",\"reason\":" << Replay::JsonString(TNetSession::ReasonText(online_->LastCloseReason()))
+      << ",\"notice\":" << static_cast<int>(Menu->FNotice) << ",\"names\":[" << Replay::JsonString(view.Names[0]) << ','
+      << Replay::JsonString(view.Names[1]) << "]}";
     return j.str();
 }
 
