@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -16,6 +17,8 @@ constexpr size_t MaxWaitingBytes = 64 * 1024;
 constexpr int MaxEventsPerService = 256;
 // Tags a peer that was turned away, so its last packets are not mistaken for the opponent's.
 int refusedTag;
+// The session of each ENet host, for the intercept callback (ENet's host has no user pointer).
+std::map<ENetHost*, TNetSession*> sessionOf;
 
 bool StartEnet()
 {
@@ -35,8 +38,79 @@ TNetSession::TNetSession(NetProtocol::Hello identity) : identity_(std::move(iden
 TNetSession::~TNetSession()
 {
     Abort();
-    if (host_)
+    if (host_) {
+        sessionOf.erase(host_);
         enet_host_destroy(host_);
+    }
+}
+
+int TNetSession::Intercept(ENetHost* host, ENetEvent*)
+{
+    if (!MeetProtocol::IsMeetDatagram(host->receivedData, host->receivedDataLength))
+        return 0;
+    const auto it = sessionOf.find(host);
+    if (it == sessionOf.end() || it->second->meetEvents_ == nullptr)
+        return 1;
+    TNetSession& session = *it->second;
+    std::optional<MeetProtocol::Message> message = MeetProtocol::Decode(host->receivedData, host->receivedDataLength);
+    if (!message || session.meetEvents_->size() >= MaxEventsPerService) {
+        ++session.counters_.malformed;
+        return 1;
+    }
+    Event event;
+    event.kind = Event::Kind::Meet;
+    event.meet = std::move(*message);
+    event.from = {ENET_NET_TO_HOST_32(host->receivedAddress.host), host->receivedAddress.port};
+    session.meetEvents_->push_back(std::move(event));
+    return 1;
+}
+
+bool TNetSession::Open()
+{
+    if (state_ != State::Idle || host_)
+        return false;
+    hosting_ = false;
+    return CreateHost("", 0, 1);
+}
+
+bool TNetSession::Retarget(const MeetProtocol::Endpoint& where)
+{
+    if (state_ != State::Connecting || !host_)
+        return false;
+    if (peer_)
+        enet_peer_reset(peer_);
+    ENetAddress address{};
+    address.host = ENET_HOST_TO_NET_32(where.Address);
+    address.port = where.Port;
+    peer_ = enet_host_connect(host_, &address, NetProtocol::ChannelCount, NetProtocol::ProtocolNumber);
+    if (!peer_) {
+        state_ = State::Closed;
+        reason_ = CloseReason::NoSocket;
+        return false;
+    }
+    enet_peer_timeout(peer_, ENET_PEER_TIMEOUT_LIMIT, SilenceLimitMs, SilenceLimitMs);
+    return true;
+}
+
+void TNetSession::SendMeet(const MeetProtocol::Endpoint& to, const MeetProtocol::Message& message)
+{
+    if (!host_)
+        return;
+    const std::vector<uint8_t> bytes = MeetProtocol::Encode(message);
+    ENetAddress address{};
+    address.host = ENET_HOST_TO_NET_32(to.Address);
+    address.port = to.Port;
+    ENetBuffer buffer;
+    buffer.data = const_cast<uint8_t*>(bytes.data());
+    buffer.dataLength = bytes.size();
+    enet_socket_send(host_->socket, &address, &buffer, 1);
+}
+
+MeetProtocol::Endpoint TNetSession::PeerEndpoint() const
+{
+    if (!peer_)
+        return {};
+    return {ENET_NET_TO_HOST_32(peer_->address.host), peer_->address.port};
 }
 
 bool TNetSession::CreateHost(const std::string& bindAddress, uint16_t port, size_t peers)
@@ -63,6 +137,8 @@ bool TNetSession::CreateHost(const std::string& bindAddress, uint16_t port, size
     // Without these a peer could make ENet gather 32 MB per packet.
     host_->maximumPacketSize = MaxPacketBytes;
     host_->maximumWaitingData = MaxWaitingBytes;
+    host_->intercept = &TNetSession::Intercept;
+    sessionOf[host_] = this;
     return true;
 }
 
@@ -83,7 +159,7 @@ bool TNetSession::Join(const std::string& hostName, uint16_t port)
     if (state_ != State::Idle)
         return false;
     hosting_ = false;
-    if (!CreateHost("", 0, 1))
+    if (!host_ && !CreateHost("", 0, 1))
         return false;
     ENetAddress address{};
     address.port = port;
@@ -107,6 +183,7 @@ void TNetSession::Service(std::vector<Event>& events)
 {
     if (!host_)
         return;
+    meetEvents_ = &events;
     ENetEvent event;
     for (int n = 0; n < MaxEventsPerService && host_ && enet_host_service(host_, &event, 0) > 0; ++n) {
         switch (event.type) {
@@ -124,6 +201,7 @@ void TNetSession::Service(std::vector<Event>& events)
             break;
         }
     }
+    meetEvents_ = nullptr;
 }
 
 void TNetSession::OnConnect(ENetPeer* peer)
@@ -173,7 +251,7 @@ void TNetSession::OnReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data
         RefuseMismatch(events);
         return;
     }
-    events.push_back({Event::Kind::Message, std::move(*message), CloseReason::None});
+    events.push_back({Event::Kind::Message, std::move(*message), CloseReason::None, {}, {}});
 }
 
 void TNetSession::CheckHello(const NetProtocol::Hello& hello, std::vector<Event>& events)
@@ -183,7 +261,7 @@ void TNetSession::CheckHello(const NetProtocol::Hello& hello, std::vector<Event>
         return;
     }
     state_ = State::Ready;
-    events.push_back({Event::Kind::Ready, {}, CloseReason::None});
+    events.push_back({Event::Kind::Ready, {}, CloseReason::None, {}, {}});
 }
 
 void TNetSession::OnDisconnect(ENetPeer* peer, uint32_t data, std::vector<Event>& events)
@@ -207,7 +285,7 @@ void TNetSession::OnDisconnect(ENetPeer* peer, uint32_t data, std::vector<Event>
         reason = CloseReason::ConnectFailed;
     state_ = State::Closed;
     reason_ = reason;
-    events.push_back({Event::Kind::Closed, {}, reason});
+    events.push_back({Event::Kind::Closed, {}, reason, {}, {}});
 }
 
 void TNetSession::RefuseMismatch(std::vector<Event>& events)
@@ -217,7 +295,7 @@ void TNetSession::RefuseMismatch(std::vector<Event>& events)
     enet_host_flush(host_);
     state_ = State::Closing;
     reason_ = CloseReason::Mismatch;
-    events.push_back({Event::Kind::Closed, {}, CloseReason::Mismatch});
+    events.push_back({Event::Kind::Closed, {}, CloseReason::Mismatch, {}, {}});
 }
 
 bool TNetSession::Send(const NetProtocol::Message& message)

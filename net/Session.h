@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MeetProtocol.h"
 #include "Protocol.h"
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetEvent;
 
 // One connection of an online match over ENet: the host waits for one
 // opponent, the joining side connects; both say hello and go on only when
@@ -31,10 +33,13 @@ public:
     };
 
     struct Event {
-        enum class Kind { Ready, Message, Closed };
+        // Meet: a message of the meeting service's kind arrived on the match's socket.
+        enum class Kind { Ready, Message, Closed, Meet };
         Kind kind = Kind::Message;
         NetProtocol::Message message;
         CloseReason reason = CloseReason::None;
+        MeetProtocol::Message meet;
+        MeetProtocol::Endpoint from;
     };
 
     struct Counters {
@@ -54,6 +59,15 @@ public:
     bool Host(const std::string& bindAddress, uint16_t port);
     // Starts connecting; false, with the session Closed, when the name does not resolve.
     bool Join(const std::string& hostName, uint16_t port);
+    // A joining side's socket before it knows where to connect, so that the
+    // meeting service sees the public endpoint the connection will use.
+    bool Open();
+    // While connecting: gives up on the address tried and connects to another.
+    bool Retarget(const MeetProtocol::Endpoint& where);
+    // A datagram of the meeting service's kind from the match's own socket.
+    void SendMeet(const MeetProtocol::Endpoint& to, const MeetProtocol::Message& message);
+    // The other side's address as this socket sees it (0 without one).
+    MeetProtocol::Endpoint PeerEndpoint() const;
 
     // Sends what is queued, takes what arrived and appends at most a
     // bounded number of events, so a flood cannot hold up a frame.
@@ -85,6 +99,8 @@ private:
     // Ends the handshake with a peer that does not speak our protocol.
     void RefuseMismatch(std::vector<Event>& events);
     void SendRaw(const NetProtocol::Message& message);
+    // ENet hands every datagram here first; the meeting service's are taken out.
+    static int Intercept(_ENetHost* host, _ENetEvent* event);
 
     NetProtocol::Hello identity_;
     _ENetHost* host_ = nullptr;
@@ -93,4 +109,5 @@ private:
     State state_ = State::Idle;
     CloseReason reason_ = CloseReason::None;
     Counters counters_;
+    std::vector<Event>* meetEvents_ = nullptr; // where Intercept puts its findings during Service
 };

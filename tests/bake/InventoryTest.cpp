@@ -147,7 +147,8 @@ const char* const kLanguagePictures[] = {"loading", "continue", "ngame", "storym
     "opponent_normal", "opponent_hard", "screenshotsaved", "screenshotfailed", "replays", "replaytitle", "replay_none",
     "replay_keys", "replay_single", "replay_story", "replay_twoplayer", "replay_computer", "replay_watching",
     "online_host", "online_join", "caption_online", "online_address", "online_waiting", "online_connecting",
-    "online_cancel", "online_lost", "online_mismatch", "online_busy", "online_noanswer", "online_left",
+    "online_cancel", "online_code", "online_mapping", "online_mapped", "online_unmapped", "online_meeting",
+    "online_relayed", "online_lost", "online_mismatch", "online_busy", "online_noanswer", "online_left",
     "online_portinuse", "online_badaddress", "online_leave", "online_win", "online_lose", "abandon_question", "yes", "no"};
 
 bool HasInk(const Image& image, int firstRow, int endRow)
