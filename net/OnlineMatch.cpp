@@ -57,6 +57,14 @@ void Note(const std::string& text)
         Log->LogMessage(text);
 }
 
+// The meeting service's timers run on real time: a headless side waiting for
+// its match does not advance the game's clock.
+int64_t RealMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 uint8_t Hundredths(float value)
 {
     if (!(value > 0.0f))
@@ -151,10 +159,10 @@ bool TOnlineMatch::StartMeeting(const std::string& code)
     meet_ = std::make_unique<TMeetClient>(*session_, meetService_);
     if (hosting_) {
         Note("Online: asking the meeting service " + MeetProtocol::EndpointText(meetService_) + " for a code");
-        meet_->StartHosting(lastNow_);
+        meet_->StartHosting(RealMs());
     } else {
         Note("Online: looking up code " + MeetProtocol::ShowCode(code));
-        meet_->StartJoining(code, lastNow_);
+        meet_->StartJoining(code, RealMs());
     }
     SayReach(OnlineReach::Meeting);
     return true;
@@ -167,10 +175,10 @@ void TOnlineMatch::SayReach(OnlineReach reach)
     game_.FOnlineView.Reach = reach;
 }
 
-void TOnlineMatch::WatchReach(int64_t nowMs)
+void TOnlineMatch::WatchReach()
 {
     if (meet_) {
-        meet_->Poll(nowMs);
+        meet_->Poll(RealMs());
         if (hosting_ && game_.FOnlineView.Code.empty() && !meet_->Code().empty())
             game_.FOnlineView.Code = MeetProtocol::ShowCode(meet_->Code());
         if (meet_->Relayed() && !relayed_) {
@@ -294,7 +302,7 @@ void TOnlineMatch::Poll(int64_t nowMs)
     for (const TNetSession::Event& event : events_)
         Handle(event, nowMs);
     if (session_ && phase_ == Phase::Waiting)
-        WatchReach(nowMs);
+        WatchReach();
     if (MatchRunning()) {
         if (!GameInProgress) {
             // The player left the end of the match for the menu.
@@ -365,7 +373,7 @@ void TOnlineMatch::Handle(const TNetSession::Event& event, int64_t nowMs)
         break;
     case TNetSession::Event::Kind::Meet:
         if (meet_)
-            meet_->Take(event.from, event.meet, nowMs);
+            meet_->Take(event.from, event.meet, RealMs());
         break;
     }
 }

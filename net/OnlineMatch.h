@@ -101,7 +101,7 @@ private:
     // Starts the meeting service's part of hosting or joining; false when there is none.
     bool StartMeeting(const std::string& code);
     // Follows the port mapping and the meeting service: the code and the waiting page's words.
-    void WatchReach(int64_t nowMs);
+    void WatchReach();
     void SayReach(OnlineReach reach);
     // Removes the router's port mapping without holding up the frame.
     void ReleaseMapping();
