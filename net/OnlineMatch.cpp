@@ -113,12 +113,10 @@ void TOnlineMatch::Host(const std::string& bindAddress, uint16_t port)
     game_.FOnlineView.Reach = OnlineReach::None;
     relayed_ = false;
     reachLogged_ = false;
-    // A host on the loopback interface is for this computer only: no router, no service.
-    const bool loopback = bindAddress.rfind("127.", 0) == 0 || bindAddress == "localhost";
-    if (loopback)
-        return;
     StartMeeting("");
-    if (portMappingWanted_) {
+    // A host on the loopback interface is for this computer only: no router to ask.
+    const bool loopback = bindAddress.rfind("127.", 0) == 0 || bindAddress == "localhost";
+    if (portMappingWanted_ && !loopback) {
         mapping_ = std::make_unique<TPortMapping>();
         mapping_->Start(session_->LocalPort());
         mappingSeen_ = TPortMapping::State::Trying;

@@ -213,7 +213,12 @@ for c in "${cases[@]}"; do
   case "$c" in
     direct) build_world keep && start_meet && play direct 11.23.0.7:7118 off false || status=1 ;;
     relayed) build_world random && start_meet && play relayed 11.23.0.7:7118 off true || status=1 ;;
-    mapped) build_world random && start_miniupnpd && play mapped "" on false || status=1 ;;
+    mapped)
+      build_world random && start_miniupnpd && play mapped "" on false || status=1
+      # The host removed its mapping when its match ended.
+      if [ $status -eq 0 ] && inns "$tag-ra" nft list chain inet miniupnpd prerouting_miniupnpd | grep -q dnat; then
+        echo "FAILED (mapped): the port mapping outlived the match"; status=1
+      fi ;;
     *) echo "unknown case $c"; status=2 ;;
   esac
   [ $status -eq 0 ] || { [ -f "$work/meet.log" ] && cat "$work/meet.log"; [ -f "$work/miniupnpd.log" ] && tail -20 "$work/miniupnpd.log"; }
