@@ -329,7 +329,7 @@ TEST_F(MainFormTest, OkRewritesOnlyItsOwnKeysAndKeepsEverythingElse)
         "keyrotate=87\r\nkeyrotateN=\r\nkeyinstadrop=70\r\nkeyinstadropN=\r\n"
         "opponent=person\r\n"
         "[online]\r\n"
-        "name=\r\nport=7117\r\naddress=\r\n");
+        "name=\r\nport=7117\r\naddress=\r\nmeetserver=\r\n");
     EXPECT_TRUE(GameView().FullScreen);
     EXPECT_TRUE(GameView().Music);
 }
