@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     snapshot.Cells[13] = {6, 0};
     snapshot.Cells[12] = {2, 55};
     const Message messages[] = {Hello{ProtocolNumber, "1.0"}, Setup{2, 5, "meadow.ini"}, Name{"Player"},
-        BlackDworp{1, 3}, TopOut{9000}, TopOutSeen{}, Pause{true}, Leave{}, snapshot};
+        BlackDworp{1, 3}, TopOut{9000}, TopOutSeen{}, Pause{true}, Leave{}, snapshot, StartSeen{}, KeepAlive{}};
     int n = 0;
     for (const Message& m : messages) {
         const std::vector<uint8_t> bytes = Encode(m);

@@ -100,9 +100,9 @@ bool TGLForm::ApplicationEvents1Idle()
         Game->FOnline->Poll(Clock::Milliseconds());
     const bool menu = Menu && Menu->FVisible;
     // A menu standing still is not drawn again, unless a screenshot's
-    // notice or an online connection is still to come and go.
-    const bool online = Game->FOnline && Game->FOnline->Busy();
-    if (menu && !FMenuRedraw.Needed(Menu->FScreen) && !FScreenshot.Busy() && !online)
+    // notice is still to come and go or its page moved on by itself.
+    const int64_t picture = menu ? Menu->PictureState(Clock::Milliseconds()) : 0;
+    if (menu && !FMenuRedraw.Needed(Menu->FScreen, picture) && !FScreenshot.Busy())
         return false;
     if (TwoPlayer)
         Game->DrawTwoPlayerFrame();
@@ -111,7 +111,7 @@ bool TGLForm::ApplicationEvents1Idle()
     // The computer presses its keys between frames, as the keyboard's arrive.
     Opponents::Act(*Game);
     if (menu)
-        FMenuRedraw.Drawn(Menu->FScreen);
+        FMenuRedraw.Drawn(Menu->FScreen, picture);
     else
         FMenuRedraw.Invalidate();
     ++FrameCount;

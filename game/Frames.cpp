@@ -311,6 +311,11 @@ void TDworpatron::DrawTwoPlayerHud()
     } else if (Paused) {
         TextureManager->DrawTextureCentered("pause", 320, 200, 1, 1);
     }
+    if (FOutbox && FOnlineView.LinkTrouble) {
+        // Over the opponent's well, whose picture has stopped coming.
+        glEnable(GL_TEXTURE_2D);
+        TextureManager->DrawTextureCentered("online_trouble", 480, 120, 1, 0.75f);
+    }
     if (FOutbox && FOnlineView.LeaveAsked && !GameOver)
         TextureManager->DrawTextureCentered("online_leave", 320, 300, 1, 1);
     glDisable(GL_BLEND);

@@ -311,7 +311,11 @@ void TDworpMenu::HandleOnlineKey(uint16_t key, bool repeated)
     // The Enter that opened a page, still held, must not act on it.
     if (repeated)
         return;
-    if (FScreen == AddressPage) {
+    if (FScreen == AddressPage && LookingUp()) {
+        // Escape stops the lookup at once and leaves the address to correct.
+        if (key == Vk::Escape)
+            Game->FOnline->Leave();
+    } else if (FScreen == AddressPage) {
         std::string host;
         uint16_t port = 0;
         if (key == Vk::Escape) {
@@ -359,6 +363,27 @@ void TDworpMenu::StartOnlineJoin(const std::string& address)
     FOnlineTarget = address;
     if (Game->FOnline)
         Game->FOnline->Join(address);
+    if (LookingUp()) {
+        FScreen = AddressPage;
+        FAddressText = address.substr(0, MaxAddressLength);
+    }
+}
+
+bool TDworpMenu::LookingUp() const { return Game->FOnline && Game->FOnline->LookingUp(); }
+
+void TDworpMenu::ShowWaitingPage()
+{
+    if (FVisible && FScreen == AddressPage)
+        FScreen = WaitingPage;
+}
+
+int64_t TDworpMenu::PictureState(int64_t nowMs) const
+{
+    if (FScreen == WaitingPage)
+        return nowMs / WaitingStepMs;
+    if (FScreen == AddressPage)
+        return LookingUp() ? 1 : 0;
+    return 0;
 }
 
 void TDworpMenu::OpenAddressPage()
@@ -377,6 +402,8 @@ void TDworpMenu::ShowNotice(OnlineNotice notice)
 
 void TDworpMenu::TypeAddressCharacter(uint8_t ch)
 {
+    if (LookingUp())
+        return;
     if (NetAddress::IsAddressCharacter(ch) && FAddressText.size() < MaxAddressLength)
         FAddressText += static_cast<char>(ch);
     if (ch == Vk::Back && !FAddressText.empty())

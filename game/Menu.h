@@ -24,6 +24,9 @@ public:
 constexpr int32_t AddressPage = 5;
 constexpr int32_t WaitingPage = 6;
 constexpr int32_t NoticePage = 7;
+// The waiting page's bar moves on in steps this long, and the page is drawn
+// only then: waiting costs next to nothing.
+constexpr int64_t WaitingStepMs = 500;
 
 // The game's menu: four full-screen pages drawn over the title picture in a
 // virtual screen of 1024 x 768 units, driven by the arrow keys, Enter and
@@ -91,7 +94,14 @@ public:
     void StartOnlineJoin(const std::string& address);
     // Opens the address page with the address last joined.
     void OpenAddressPage();
+    // The host's name has been found: the wait for the host.
+    void ShowWaitingPage();
     void ShowNotice(OnlineNotice notice);
+    // The host's name is being looked up; the address page says so.
+    bool LookingUp() const;
+    // What the page shows that changes by itself (the waiting page's bar,
+    // the lookup's line), so that it is drawn again only then.
+    int64_t PictureState(int64_t nowMs) const;
     // A character typed on the address page: address characters and backspace.
     void TypeAddressCharacter(uint8_t ch);
 

@@ -37,6 +37,8 @@ public:
     virtual bool KeyDown(uint16_t key, bool repeated) = 0;
     // Waiting for an opponent or in a match: the screens may change by themselves.
     virtual bool Busy() const = 0;
+    // The host's name is still being looked up.
+    virtual bool LookingUp() const = 0;
 };
 
 // How the match is reached, as the waiting page says it.
@@ -62,6 +64,8 @@ struct TOnlineView {
     bool LeaveAsked = false;
     // Both sides know who lost; until then the end picture waits.
     bool ResultKnown = false;
+    // Nothing has arrived from the other computer for more than a second.
+    bool LinkTrouble = false;
     // The players' names over their wells, Windows-1252; index 0 is this side.
     std::string Names[2];
 };
@@ -76,4 +80,5 @@ enum class OnlineNotice : int32_t {
     OpponentLeft,
     PortInUse,
     BadAddress,
+    NotLocalAddress,
 };

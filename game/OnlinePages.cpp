@@ -21,6 +21,7 @@ const char* NoticeTexture(OnlineNotice notice)
     case OnlineNotice::OpponentLeft: return "online_left";
     case OnlineNotice::PortInUse: return "online_portinuse";
     case OnlineNotice::BadAddress: return "online_badaddress";
+    case OnlineNotice::NotLocalAddress: return "online_notlocal";
     case OnlineNotice::None: break;
     }
     return nullptr;
@@ -81,7 +82,15 @@ void TDworpMenu::DrawAddressPage()
 {
     DrawCaption();
     TextureManager->DrawTextureCentered("online_address", 512, 330, 0.1f, 1);
-    DrawTypedLine(FAddressText + "_", 440);
+    const bool lookingUp = LookingUp();
+    DrawTypedLine(lookingUp ? FAddressText : FAddressText + "_", 440);
+    if (lookingUp) {
+        glColor4f(1, 1, 1, 1);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        TextureManager->DrawTextureCentered("online_lookup", 512, 540, 0.1f, 1);
+    }
     glDisable(GL_BLEND);
 }
 
@@ -94,7 +103,7 @@ void TDworpMenu::DrawWaitingPage()
     const bool more = !view.Code.empty() || reach != nullptr;
     const float top = more ? 200 : 330;
     TextureManager->DrawTextureCentered(FOnlineHosting ? "online_waiting" : "online_connecting", 512, top, 0.1f, 1);
-    DrawTypedLine(FOnlineTarget, top + 100);
+    DrawTypedLine(FOnlineTarget, top + 110);
     if (!view.Code.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -108,8 +117,9 @@ void TDworpMenu::DrawWaitingPage()
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         TextureManager->DrawTextureCentered(reach, 512, 545, 0.1f, 1);
     }
-    // A bar that keeps filling shows the game has not stopped while it waits.
-    const float phase = static_cast<float>(Clock::Milliseconds() % 2000) / 2000.0f;
+    // A bar that keeps filling, step by step, shows the game has not stopped while it waits.
+    const int64_t step = PictureState(Clock::Milliseconds()) % 4;
+    const float phase = static_cast<float>(step + 1) / 4.0f;
     DrawProgressBar(MakeVector(412, more ? 590 : 520, 0.1f), 200, 12, 1.0f, phase);
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);

@@ -79,9 +79,6 @@ void TMeetClient::Take(const MeetProtocol::Endpoint& from, const MeetProtocol::M
     } else if (std::holds_alternative<RelayStart>(message)) {
         if (hosting_) {
             relayed_ = true;
-            // A half-open direct attempt must not keep the seat from the relayed one.
-            if (session_.GetState() == TNetSession::State::Handshake && !(session_.PeerEndpoint() == service_))
-                session_.DropSilentPeer();
             Note("Online: the meeting service relays the match");
         } else if (relayAsked_ && !relayed_) {
             relayed_ = true;

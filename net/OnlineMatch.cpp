@@ -23,7 +23,13 @@
 
 namespace {
 
+// Nothing at all heard for this long ends a match, or a handshake.
 constexpr int64_t SilenceLimitMs = 5000;
+// Nothing heard for longer than this and the player is shown the link is in trouble.
+constexpr int64_t TroubleAfterMs = 1000;
+// From the first word to the start of the match, however much is heard:
+// enough for several of ENet's resends, which back off to seconds apart.
+constexpr int64_t StartLimitMs = 30000;
 constexpr int64_t SnapshotIntervalMs = 50;
 constexpr uint8_t Black = 6;
 
@@ -43,18 +49,14 @@ OnlineNotice NoticeOf(TNetSession::CloseReason reason)
     case R::ConnectFailed: return OnlineNotice::NoAnswer;
     case R::PeerLeft: return OnlineNotice::OpponentLeft;
     case R::NoSocket: return OnlineNotice::PortInUse;
+    case R::NotLocal: return OnlineNotice::NotLocalAddress;
     case R::BadAddress: return OnlineNotice::BadAddress;
-    case R::Lost: return OnlineNotice::ConnectionLost;
+    case R::Lost:
+    case R::NoHello: return OnlineNotice::ConnectionLost;
     case R::None:
     case R::Local: return OnlineNotice::None;
     }
     return OnlineNotice::ConnectionLost;
-}
-
-void Note(const std::string& text)
-{
-    if (Log)
-        Log->LogMessage(text);
 }
 
 // The meeting service's timers run on real time: a headless side waiting for
@@ -74,6 +76,14 @@ uint8_t Hundredths(float value)
 }
 
 } // namespace
+
+void TOnlineMatch::Note(const std::string& text) const
+{
+    if (Log)
+        Log->LogMessage(text);
+    if (noteSink_)
+        noteSink_(text);
+}
 
 TOnlineMatch::TOnlineMatch(TDworpatron& game, NetProtocol::Hello identity) : game_(game), identity_(std::move(identity)) {}
 
@@ -101,19 +111,25 @@ void TOnlineMatch::Host(const std::string& bindAddress, uint16_t port)
 {
     DropSession();
     hosting_ = true;
+    bindAddress_ = bindAddress;
+    setupSent_.reset();
     session_ = std::make_unique<TNetSession>(identity_);
     phase_ = Phase::Waiting;
     if (!session_->Host(bindAddress, port)) {
-        Note("Online: cannot listen on port " + std::to_string(port));
+        Note("Online: cannot listen on " + (bindAddress.empty() ? std::string() : bindAddress + ":") + std::to_string(port) +
+            " (" + TNetSession::ReasonText(session_->GetCloseReason()) + ")");
         OnClosed(session_->GetCloseReason());
         return;
     }
     Note("Online: waiting for an opponent on port " + std::to_string(session_->LocalPort()));
-    game_.FOnlineView.Code.clear();
-    game_.FOnlineView.Reach = OnlineReach::None;
     relayed_ = false;
     reachLogged_ = false;
     StartMeeting("");
+    // Listening again after a stranger keeps the router's mapping and the code.
+    if (relistening_)
+        return;
+    game_.FOnlineView.Code.clear();
+    game_.FOnlineView.Reach = meet_ ? OnlineReach::Meeting : OnlineReach::None;
     // A host on the loopback interface is for this computer only: no router to ask.
     const bool loopback = bindAddress.rfind("127.", 0) == 0 || bindAddress == "localhost";
     if (portMappingWanted_ && !loopback) {
@@ -231,11 +247,22 @@ void TOnlineMatch::ReleaseMapping()
     mappingSeen_ = TPortMapping::State::Off;
 }
 
+void TOnlineMatch::ListenAgain(const char* why)
+{
+    Note(std::string("Online: ") + why + "; waiting for another opponent");
+    const uint16_t port = session_->LocalPort();
+    relistening_ = true;
+    Host(bindAddress_, port);
+    relistening_ = false;
+    handshakeStart_ = -1;
+}
+
 void TOnlineMatch::Join(const std::string& address)
 {
     DropSession();
     hosting_ = false;
-    session_ = std::make_unique<TNetSession>(identity_);
+    setupSent_.reset();
+    session_ = std::make_unique<TNetSession>(identity_, resolver_);
     phase_ = Phase::Waiting;
     game_.FOnlineView.Code.clear();
     game_.FOnlineView.Reach = OnlineReach::None;
@@ -254,7 +281,7 @@ void TOnlineMatch::Join(const std::string& address)
     if (code.size() == MeetProtocol::CodeLength && session_->Open()) {
         if (StartMeeting(code))
             return;
-        session_ = std::make_unique<TNetSession>(identity_);
+        session_ = std::make_unique<TNetSession>(identity_, resolver_);
     }
     std::string host;
     uint16_t port = 0;
@@ -267,8 +294,12 @@ void TOnlineMatch::Join(const std::string& address)
         OnClosed(session_->GetCloseReason());
         return;
     }
-    Note("Online: connecting to " + host + ":" + std::to_string(port));
+    wasLookingUp_ = session_->LookingUp();
+    if (wasLookingUp_)
+        Note("Online: looking up " + host);
 }
+
+bool TOnlineMatch::LookingUp() const { return session_ && session_->LookingUp(); }
 
 void TOnlineMatch::Leave()
 {
@@ -280,6 +311,8 @@ void TOnlineMatch::Leave()
         return;
     }
     if (phase_ == Phase::Waiting) {
+        if (LookingUp())
+            Note("Online: the lookup was cancelled");
         if (session_)
             session_->Close();
         phase_ = Phase::Closing;
@@ -296,33 +329,20 @@ void TOnlineMatch::Poll(int64_t nowMs)
     if (!session_)
         return;
     events_.clear();
-    session_->Service(events_);
+    session_->Service(events_, nowMs);
+    lastHeard_ = std::max(lastHeard_, session_->LastHeardMs());
     for (const TNetSession::Event& event : events_)
         Handle(event, nowMs);
+    TakeNotes();
+    if (wasLookingUp_ && session_ && !session_->LookingUp()) {
+        wasLookingUp_ = false;
+        if (phase_ == Phase::Waiting && session_->GetState() == TNetSession::State::Connecting)
+            Menu->ShowWaitingPage();
+    }
     if (session_ && phase_ == Phase::Waiting)
         WatchReach();
     if (MatchRunning()) {
-        if (!GameInProgress) {
-            // The player left the end of the match for the menu.
-            EndMatch(OnlineNotice::None);
-        } else if (!GameOver && session_ && session_->GetState() == TNetSession::State::Ready &&
-            nowMs - lastHeard_ > SilenceLimitMs) {
-            Note("Online: nothing heard for 5 seconds");
-            lastReason_ = TNetSession::CloseReason::Lost;
-            EndMatch(OnlineNotice::ConnectionLost);
-        } else {
-            if (GameOver)
-                game_.FOnlineView.LeaveAsked = false;
-            if (Paused != sharedPaused_ && session_) {
-                sharedPaused_ = Paused;
-                session_->Send(NetProtocol::Pause{Paused});
-            }
-            if (nowMs >= nextSnapshot_) {
-                SendSnapshot(nowMs);
-                // Twenty a second on average whatever the frame rate, but no burst after a stall.
-                nextSnapshot_ = std::max(nextSnapshot_ + SnapshotIntervalMs, nowMs + 1);
-            }
-        }
+        RunMatch(nowMs);
     } else if (phase_ == Phase::Waiting && session_) {
         WatchHandshake(nowMs);
     }
@@ -333,25 +353,65 @@ void TOnlineMatch::Poll(int64_t nowMs)
     }
 }
 
+void TOnlineMatch::TakeNotes()
+{
+    if (!session_)
+        return;
+    for (const std::string& note : session_->TakeNotes())
+        Note(note);
+}
+
+void TOnlineMatch::RunMatch(int64_t nowMs)
+{
+    game_.FOnlineView.LinkTrouble = !game_.FOnlineView.ResultKnown && nowMs - lastHeard_ > TroubleAfterMs;
+    if (!GameInProgress) {
+        // The player left the end of the match for the menu.
+        EndMatch(OnlineNotice::None);
+        return;
+    }
+    if (!GameOver && session_ && session_->GetState() == TNetSession::State::Ready && nowMs - lastHeard_ > SilenceLimitMs) {
+        Note("Online: nothing heard for 5 seconds");
+        lastReason_ = TNetSession::CloseReason::Lost;
+        EndMatch(OnlineNotice::ConnectionLost);
+        return;
+    }
+    if (GameOver)
+        game_.FOnlineView.LeaveAsked = false;
+    if (Paused != sharedPaused_ && session_) {
+        sharedPaused_ = Paused;
+        session_->Send(NetProtocol::Pause{Paused});
+    }
+    if (nowMs >= nextSnapshot_) {
+        SendSnapshot(nowMs);
+        // Twenty a second on average whatever the frame rate, but no burst after a stall.
+        nextSnapshot_ = std::max(nextSnapshot_ + SnapshotIntervalMs, nowMs + 1);
+    }
+}
+
 void TOnlineMatch::WatchHandshake(int64_t nowMs)
 {
+    // A waiting host's own limits are the session's; here only the time
+    // between the first word and the start of the match is watched.
     const TNetSession::State state = session_->GetState();
     if (state != TNetSession::State::Handshake && state != TNetSession::State::Ready) {
         handshakeStart_ = -1;
         return;
     }
-    if (handshakeStart_ < 0)
+    if (handshakeStart_ < 0) {
         handshakeStart_ = nowMs;
-    if (nowMs - handshakeStart_ <= SilenceLimitMs)
+        handshakeHeard_ = nowMs;
+    }
+    handshakeHeard_ = std::max(handshakeHeard_, session_->LastHeardMs());
+    const bool silent = nowMs - handshakeHeard_ > SilenceLimitMs;
+    if (!silent && nowMs - handshakeStart_ <= StartLimitMs)
         return;
-    handshakeStart_ = -1;
-    if (hosting_ && state == TNetSession::State::Handshake) {
-        // Someone connected and said nothing: wait for a real opponent.
-        Note("Online: a computer connected but never said hello");
-        session_->DropSilentPeer();
+    const char* why = silent ? "nothing heard for 5 seconds before the match started" : "the match did not start in time";
+    if (hosting_) {
+        ListenAgain(why);
         return;
     }
-    // Connected but never told what to play.
+    Note(std::string("Online: the handshake ended: ") + why);
+    lastReason_ = TNetSession::CloseReason::Lost;
     Leave();
     Menu->ShowNotice(OnlineNotice::ConnectionLost);
 }
@@ -398,6 +458,8 @@ void TOnlineMatch::OnReady(int64_t nowMs)
     session_->Send(NetProtocol::Name{game_.FOnlineSettings.Name});
     if (!hosting_)
         return;
+    // The well starts when the joining side has started its own: a joiner
+    // whose first packets are lost is not yet counted silent.
     NetProtocol::Setup setup;
     setup.Difficulty = static_cast<uint8_t>(std::clamp<int>(Menu->FDifficulty, 0, 2));
     setup.StartLevel = static_cast<uint8_t>(std::clamp<int>(Menu->FStartLevel, 0, 5));
@@ -409,7 +471,7 @@ void TOnlineMatch::OnReady(int64_t nowMs)
         if (c < 0x20 || c > 0x7E)
             c = '_'; // the wire takes plain ASCII; such a name is not found and the joiner keeps its own
     session_->Send(setup);
-    StartMatch(setup, nowMs);
+    setupSent_ = setup;
 }
 
 void TOnlineMatch::OnMessage(const NetProtocol::Message& message, int64_t nowMs)
@@ -418,9 +480,17 @@ void TOnlineMatch::OnMessage(const NetProtocol::Message& message, int64_t nowMs)
     const bool running = MatchRunning();
     std::visit(Overloaded{
                    [&](const Setup& m) {
-                       if (!hosting_ && phase_ == Phase::Waiting)
+                       if (!hosting_ && phase_ == Phase::Waiting) {
                            StartMatch(m, nowMs);
-                       else
+                           session_->Send(StartSeen{});
+                       } else {
+                           ++stats_.rejected;
+                       }
+                   },
+                   [&](const StartSeen&) {
+                       if (hosting_ && phase_ == Phase::Waiting && setupSent_)
+                           StartMatch(*std::exchange(setupSent_, std::nullopt), nowMs);
+                       else if (!(hosting_ && running)) // after the joiner's first snapshot it has nothing more to say
                            ++stats_.rejected;
                    },
                    [&](const Name& m) { game_.FOnlineView.Names[1] = m.Text; },
@@ -446,8 +516,14 @@ void TOnlineMatch::OnMessage(const NetProtocol::Message& message, int64_t nowMs)
                            EndMatch(OnlineNotice::OpponentLeft);
                        }
                    },
-                   [&](const Snapshot& m) { running ? TakeSnapshot(m, nowMs) : void(++stats_.rejected); },
+                   [&](const Snapshot& m) {
+                       // The joining side's first snapshot shows it has started as well as its word does.
+                       if (hosting_ && phase_ == Phase::Waiting && setupSent_)
+                           StartMatch(*std::exchange(setupSent_, std::nullopt), nowMs);
+                       MatchRunning() ? TakeSnapshot(m, nowMs) : void(++stats_.rejected);
+                   },
                    [&](const Hello&) { ++stats_.rejected; },
+                   [&](const KeepAlive&) {},
                },
         message);
 }
@@ -456,6 +532,11 @@ void TOnlineMatch::OnClosed(TNetSession::CloseReason reason)
 {
     lastReason_ = reason;
     Note(std::string("Online: connection closed (") + TNetSession::ReasonText(reason) + ")");
+    if (phase_ == Phase::Waiting && hosting_ && session_ && session_->LocalPort() != 0) {
+        // The opponent went before the match started; the port is still ours.
+        ListenAgain("the opponent left before the match started");
+        return;
+    }
     if (phase_ == Phase::Waiting) {
         phase_ = Phase::Idle;
         if (const OnlineNotice notice = NoticeOf(reason); notice != OnlineNotice::None)
@@ -497,15 +578,23 @@ void TOnlineMatch::StartMatch(const NetProtocol::Setup& setup, int64_t nowMs)
     phase_ = Phase::Playing;
     stats_ = {};
     matchStart_ = nowMs;
+    matchEnd_ = -1;
     lastHeard_ = nowMs;
     nextSnapshot_ = nowMs;
-    // The host started as it sent the choice, half a round trip before this side heard it.
-    hostOffset_ = hosting_ ? 0 : session_->RoundTripMs() / 2;
+    // The host starts when it hears of this start, half a round trip later.
+    hostOffset_ = hosting_ ? 0 : -static_cast<int64_t>(session_->RoundTripMs() / 2);
     offsetMeasured_ = false;
     sentSequence_ = placedSequence_ = snapshotSequence_ = lastSnapshotSeen_ = 0;
     localToppedOut_ = remoteToppedOut_ = topOutSeen_ = false;
     Note("Online: match started (start level " + std::to_string(setup.StartLevel) + ", difficulty " +
         std::to_string(setup.Difficulty) + ")");
+}
+
+int64_t TOnlineMatch::MatchLengthMs() const
+{
+    if (matchEnd_ >= 0)
+        return matchEnd_ - matchStart_;
+    return phase_ == Phase::Playing ? lastNow_ - matchStart_ : 0;
 }
 
 uint32_t TOnlineMatch::HostClock(int64_t nowMs) const
@@ -693,6 +782,8 @@ bool TOnlineMatch::KeyDown(uint16_t key, bool repeated)
 
 void TOnlineMatch::EndMatch(OnlineNotice notice)
 {
+    matchEnd_ = lastNow_;
+    game_.FOnlineView.LinkTrouble = false;
     if (game_.FOutbox == this)
         game_.FOutbox = nullptr;
     game_.FOnlineView.LeaveAsked = false;
@@ -711,22 +802,24 @@ void TOnlineMatch::DropSession()
     if (!session_)
         return;
     const TNetSession::Counters& counters = session_->GetCounters();
-    const uint32_t dropped = counters.malformed + counters.ignored + stats_.rejected;
+    const uint32_t dropped = counters.malformed + counters.early + counters.ignored + stats_.rejected;
     if (dropped > 0 || counters.refused > 0)
         Note("Online: " + std::to_string(dropped) + " packets dropped unread, " + std::to_string(counters.refused) +
             " computers turned away");
-    lostMalformed_ += counters.malformed + counters.ignored;
+    lostMalformed_ += counters.malformed + counters.early + counters.ignored;
     lostRefused_ += counters.refused;
     meet_.reset();
-    if (phase_ != Phase::Playing)
+    if (phase_ != Phase::Playing && !relistening_)
         ReleaseMapping();
     session_.reset();
 }
 
 uint32_t TOnlineMatch::Malformed() const
 {
-    return lostMalformed_ + (session_ ? session_->GetCounters().malformed + session_->GetCounters().ignored : 0) +
-        stats_.rejected;
+    if (!session_)
+        return lostMalformed_ + stats_.rejected;
+    const TNetSession::Counters& counters = session_->GetCounters();
+    return lostMalformed_ + counters.malformed + counters.early + counters.ignored + stats_.rejected;
 }
 
 uint32_t TOnlineMatch::Refused() const { return lostRefused_ + (session_ ? session_->GetCounters().refused : 0); }
@@ -741,7 +834,7 @@ void TOnlineMatch::Shutdown(int timeoutMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (session_->GetState() != TNetSession::State::Closed && std::chrono::steady_clock::now() < deadline) {
         events_.clear();
-        session_->Service(events_);
+        session_->Service(events_, lastNow_);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     DropSession();

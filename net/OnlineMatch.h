@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ public:
     void Poll(int64_t nowMs) override;
     bool KeyDown(uint16_t key, bool repeated) override;
     bool Busy() const override { return phase_ != Phase::Idle; }
+    bool LookingUp() const override;
 
     // TMatchOutbox
     void BlackDworpSent(int column) override;
@@ -61,6 +63,11 @@ public:
     const std::string& Code() const;
     // The match's datagrams go through the meeting service.
     bool Relayed() const { return relayed_; }
+    // How names are looked up from now on (the tests stand in for a name server).
+    void SetResolver(TNameLookup::Resolver resolver) { resolver_ = std::move(resolver); }
+
+    // Where the match's log lines go besides the game's log (dworpsim has none).
+    void SetNoteSink(std::function<void(const std::string&)> sink) { noteSink_ = std::move(sink); }
 
     // Runs once at the first Poll, when the game has loaded: the command line's host or join.
     void WhenReady(std::function<void()> action) { whenReady_ = std::move(action); }
@@ -76,6 +83,8 @@ public:
     uint32_t Refused() const;
     uint16_t LocalPort() const { return session_ ? session_->LocalPort() : 0; }
     TNetSession::CloseReason LastCloseReason() const { return lastReason_; }
+    // How long the match has run on this side, or ran until it ended here; 0 before it started.
+    int64_t MatchLengthMs() const;
     // The host's match clock as this side knows it.
     uint32_t HostClock(int64_t nowMs) const;
 
@@ -83,6 +92,11 @@ private:
     void Handle(const TNetSession::Event& event, int64_t nowMs);
     // Gives up on a connection that does not come to a match in time.
     void WatchHandshake(int64_t nowMs);
+    // A host whose opponent vanished before the match started waits for another on the same port.
+    void ListenAgain(const char* why);
+    void TakeNotes();
+    void Note(const std::string& text) const;
+    void RunMatch(int64_t nowMs);
     void OnReady(int64_t nowMs);
     void OnMessage(const NetProtocol::Message& message, int64_t nowMs);
     void OnClosed(TNetSession::CloseReason reason);
@@ -117,7 +131,14 @@ private:
     std::vector<std::future<void>> removals_;
     bool relayed_ = false;
     bool reachLogged_ = false;
+    bool relistening_ = false; // a host listening again after a stranger
+    TNameLookup::Resolver resolver_;
+    std::function<void(const std::string&)> noteSink_;
     std::unique_ptr<TNetSession> session_;
+    std::string bindAddress_;
+    bool wasLookingUp_ = false;
+    // The host's choice, sent; the host starts its well once the joiner has started.
+    std::optional<NetProtocol::Setup> setupSent_;
     std::vector<TNetSession::Event> events_;
     std::function<void()> whenReady_;
     Phase phase_ = Phase::Idle;
@@ -129,8 +150,10 @@ private:
 
     int64_t lastNow_ = 0;
     int64_t matchStart_ = 0;
+    int64_t matchEnd_ = -1;
     int64_t lastHeard_ = 0;
     int64_t handshakeStart_ = -1;
+    int64_t handshakeHeard_ = 0;
     int64_t nextSnapshot_ = 0;
     int64_t hostOffset_ = 0; // host clock minus this side's match clock
     bool offsetMeasured_ = false;

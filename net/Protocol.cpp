@@ -18,6 +18,8 @@ enum Type : uint8_t {
     PauseType,
     LeaveType,
     SnapshotType,
+    StartSeenType,
+    KeepAliveType,
 };
 
 constexpr uint8_t Magic[4] = {'D', 'W', 'R', 'P'};
@@ -142,6 +144,8 @@ void Put(Writer& w, const TopOut& m) { w.U32(m.HostTimeMs); }
 void Put(Writer&, const TopOutSeen&) {}
 void Put(Writer& w, const Pause& m) { w.U8(m.Paused ? 1 : 0); }
 void Put(Writer&, const Leave&) {}
+void Put(Writer&, const StartSeen&) {}
+void Put(Writer&, const KeepAlive&) {}
 
 void Put(Writer& w, const Snapshot& m)
 {
@@ -173,6 +177,8 @@ constexpr uint8_t TypeOf()
     else if constexpr (std::is_same_v<T, TopOutSeen>) return TopOutSeenType;
     else if constexpr (std::is_same_v<T, Pause>) return PauseType;
     else if constexpr (std::is_same_v<T, Leave>) return LeaveType;
+    else if constexpr (std::is_same_v<T, StartSeen>) return StartSeenType;
+    else if constexpr (std::is_same_v<T, KeepAlive>) return KeepAliveType;
     else return SnapshotType;
 }
 
@@ -258,7 +264,7 @@ std::optional<Message> ReadSnapshot(Reader& r)
 
 Channel ChannelOf(const Message& message)
 {
-    return std::holds_alternative<Snapshot>(message) ? Unreliable : Reliable;
+    return std::holds_alternative<Snapshot>(message) || std::holds_alternative<KeepAlive>(message) ? Unreliable : Reliable;
 }
 
 std::vector<uint8_t> Encode(const Message& message)
@@ -278,7 +284,7 @@ std::optional<Message> Decode(const uint8_t* data, size_t size, uint8_t channel)
         return std::nullopt;
     Reader r(data + 1, size - 1);
     const uint8_t type = data[0];
-    if ((type == SnapshotType) != (channel == Unreliable))
+    if ((type == SnapshotType || type == KeepAliveType) != (channel == Unreliable))
         return std::nullopt;
     switch (type) {
     case HelloType: return ReadHello(r);
@@ -290,6 +296,8 @@ std::optional<Message> Decode(const uint8_t* data, size_t size, uint8_t channel)
     case PauseType: return ReadPause(r);
     case LeaveType: return r.AtEnd() ? std::optional<Message>(Leave{}) : std::nullopt;
     case SnapshotType: return ReadSnapshot(r);
+    case StartSeenType: return r.AtEnd() ? std::optional<Message>(StartSeen{}) : std::nullopt;
+    case KeepAliveType: return r.AtEnd() ? std::optional<Message>(KeepAlive{}) : std::nullopt;
     default: return std::nullopt;
     }
 }

@@ -15,11 +15,11 @@
 namespace NetProtocol {
 
 // Raised whenever the wire form changes; both sides must agree on it.
-constexpr uint16_t ProtocolNumber = 1;
+constexpr uint16_t ProtocolNumber = 2;
 constexpr uint16_t DefaultPort = 7117;
 
-// Events travel in order and are resent until they arrive; snapshots are
-// fire-and-forget, a lost one is replaced 50 ms later.
+// Events travel in order and are resent until they arrive; snapshots and
+// keep-alives are fire-and-forget, a lost one is replaced soon after.
 enum Channel : uint8_t { Reliable = 0, Unreliable = 1, ChannelCount = 2 };
 
 constexpr int Columns = 6;
@@ -40,6 +40,14 @@ struct Setup {
     uint8_t StartLevel = 0; // 0..5
     std::string Scenario;   // the host's scenario file name; printable ASCII, 1..MaxScenarioLength
 };
+
+// Joiner to host: the joiner's well has started with the host's choice;
+// the host starts its own on hearing it.
+struct StartSeen {};
+
+// Says only that the sender is there, while nothing else is due: keeps a
+// connection heard without waiting for ENet's resends, which back off.
+struct KeepAlive {};
 
 // A player's name for the other side's screen (Windows-1252 name characters).
 struct Name {
@@ -86,7 +94,7 @@ struct Snapshot {
     std::array<SnapshotCell, Columns * Rows> Cells{}; // [column * Rows + row]
 };
 
-using Message = std::variant<Hello, Setup, Name, BlackDworp, TopOut, TopOutSeen, Pause, Leave, Snapshot>;
+using Message = std::variant<Hello, Setup, Name, BlackDworp, TopOut, TopOutSeen, Pause, Leave, Snapshot, StartSeen, KeepAlive>;
 
 // The channel a message travels on.
 Channel ChannelOf(const Message& message);

@@ -149,7 +149,8 @@ const char* const kLanguagePictures[] = {"loading", "continue", "ngame", "storym
     "online_host", "online_join", "caption_online", "online_address", "online_waiting", "online_connecting",
     "online_cancel", "online_code", "online_mapping", "online_mapped", "online_unmapped", "online_meeting",
     "online_relayed", "online_lost", "online_mismatch", "online_busy", "online_noanswer", "online_left",
-    "online_portinuse", "online_badaddress", "online_leave", "online_win", "online_lose", "abandon_question", "yes", "no"};
+    "online_portinuse", "online_badaddress", "online_leave", "online_win", "online_lose", "online_lookup",
+    "online_notlocal", "online_trouble", "abandon_question", "yes", "no"};
 
 bool HasInk(const Image& image, int firstRow, int endRow)
 {

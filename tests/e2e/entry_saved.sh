@@ -21,17 +21,10 @@ check "game ready" wait_caption "$id" "$ready_caption"
 press() { press_keys "$id" "$@"; }
 saved() { grep -q "Kim" "$game/data/hiscore.dat"; }
 
-# Main menu "new game", then "start game".
+# Main menu "new game", then "start game"; Enter drops each pair at once, so
+# the middle column fills within seconds.
 press Return Down Down Down Return
-# Enter drops each pair at once, so the middle column fills within seconds;
-# once it has, the name is typed and confirmed.
-for _ in $(seq 1 25); do
-  press Return Return
-  xdotool type --delay 100 "Kim"
-  sleep 0.9
-  press Return
-  saved && break
-done
+enter_score "$id" "$game" Kim || true
 
 check "the entry is in the file while the game runs" saved
 saved || grep -F "paused" "$game/dworpatron.html" || true

@@ -99,3 +99,27 @@ finish() {
   if [ "$failures" -gt 0 ]; then echo "$failures check(s) failed"; exit 1; fi
   echo "all checks passed"
 }
+
+# log_count GAME TEXT: how often the log of the game in folder GAME says TEXT.
+log_count() { sed 's/<[^>]*>//g' "$1/dworpatron.html" 2>/dev/null | grep -cF -- "$2" || true; }
+
+# enter_score WINDOW GAME NAME: in a game just started in WINDOW (its folder
+# GAME), Enter drops each pair at once until the game asks for a name, then
+# NAME is typed and confirmed. Keys typed while the end keys are held back
+# would be lost, so the typing waits for the question and for that pause.
+enter_score() {
+  local win=$1 game=$2 name=$3 asked="a name for the high score list is asked for"
+  local before
+  before=$(log_count "$game" "$asked")
+  for _ in $(seq 1 120); do
+    [ "$(log_count "$game" "$asked")" -gt "$before" ] && break
+    press_keys "$win" Return
+  done
+  [ "$(log_count "$game" "$asked")" -gt "$before" ] || return 1
+  sleep 1.5
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  xdotool type --delay 100 "$name"
+  sleep 0.5
+  press_keys "$win" Return
+  wait_in "$game/data/hiscore.dat" "$name"
+}

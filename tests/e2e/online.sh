@@ -16,7 +16,7 @@ make_game_dir "$join"
 # result for the menu.
 keys='[player1]\nkeyinstadrop=32\n'
 printf "[display]\nwidth=640\nheight=480\n$keys[online]\nname=Hosting\n" > "$host/dworp.ini"
-printf "[display]\nwidth=640\nheight=480\n$keys[online]\nname=Joining\n[game]\nlanguage=Deutsch\n" > "$join/dworp.ini"
+printf "[display]\nwidth=640\nheight=480\nfastdraw=0\n$keys[online]\nname=Joining\n[game]\nlanguage=Deutsch\n" > "$join/dworp.ini"
 
 log_has() { sed 's/<[^>]*>//g' "$1/dworpatron.html" 2>/dev/null | grep -q "$2"; }
 wait_log() {
@@ -59,6 +59,29 @@ check "joining side plays the host's choice" wait_log "$join" "match started (st
 sleep 1
 shot "$hid" "$scratch/host-play.png"
 shot "$jid" "$scratch/join-play.png"
+
+# A side that stops sending for two seconds (its process held, well short of
+# the five that end a match): the other shows "connection problems" over
+# the opponent's well until packets come again. The joining side draws the
+# reference way and in German, the host the fast way.
+trouble_ink() {
+  convert "$1" -crop 300x110+330+60 +repage -fuzz 12% -fill white -opaque '#360408' -fill black +opaque white \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+for side in join host; do
+  if [ $side = join ]; then stopped=$jpid; seen=$hid; else stopped=$hpid; seen=$jid; fi
+  kill -STOP "$stopped"
+  sleep 2
+  shot "$seen" "$scratch/trouble-$side-stopped.png"
+  kill -CONT "$stopped"
+  sleep 1.5
+  shot "$seen" "$scratch/trouble-$side-back.png"
+  during=$(trouble_ink "$scratch/trouble-$side-stopped.png")
+  after=$(trouble_ink "$scratch/trouble-$side-back.png")
+  echo "$side held: sign ink $during while silent, $after once packets came again"
+  check "the other side shows the link in trouble while $side is silent" test "$during" -gt "$((after + 1500))"
+done
+check "the match goes on after the silences" bash -c "! sed 's/<[^>]*>//g' '$host/dworpatron.html' '$join/dworpatron.html' | grep -q 'nothing heard'"
 
 # Each player piles every pair against a wall and drops it, so a well fills
 # within seconds.

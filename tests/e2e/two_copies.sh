@@ -29,25 +29,16 @@ start() {
   "$game/dworpatron" 2>>"$scratch/stderr.$1" &
   local pid=$! win
   win=$(wait_window "$pid") || { fail "copy $1: the window appears"; cat "$scratch/stderr.$1"; finish; }
-  wait_caption "$win" '^[0-9]+fps$' || fail "copy $1: the game gets ready"
+  wait_caption "$win" "$ready_caption" || fail "copy $1: the game gets ready"
   printf -v "pid_$1" '%s' "$pid"
   printf -v "win_$1" '%s' "$win"
 }
 
 # enter WINDOW NAME: a new game on hard from the main menu (the well starts
-# two-thirds full), Enter dropping each pair at once until the well is full,
-# then NAME typed for the list.
+# two-thirds full), played until the list asks for NAME.
 enter() {
-  local win=$1 name=$2
-  press_keys "$win" Return Down Return Return Down Down Return
-  for _ in $(seq 1 25); do
-    press_keys "$win" Return Return
-    xdotool type --delay 100 "$name"
-    sleep 0.9
-    press_keys "$win" Return
-    in_list "$name" && return 0
-  done
-  return 1
+  press_keys "$1" Return Down Return Return Down Down Return
+  enter_score "$1" "$game" "$2" && in_list "$2"
 }
 
 close() {

@@ -16,6 +16,8 @@ public:
     void Poll(int64_t) override {}
     bool KeyDown(uint16_t, bool) override { return false; }
     bool Busy() const override { return false; }
+    bool LookingUp() const override { return lookingUp; }
+    bool lookingUp = false;
     std::vector<std::string> calls;
 };
 
@@ -183,6 +185,43 @@ TEST_F(OnlinePagesTest, EscapeLeavesTheAddressAndWaitingPagesForTheNewGamePage)
     Menu->HandleKey(Vk::Escape);
     EXPECT_EQ(Menu->FScreen, 1);
     EXPECT_EQ(online.calls, (std::vector<std::string>{"host  7117", "leave"}));
+}
+
+TEST_F(OnlinePagesTest, AHostNameIsLookedUpOnTheAddressPageAndEscapeStopsIt)
+{
+    online.lookingUp = true;
+    Menu->StartOnlineJoin("dworphost:7200");
+    EXPECT_EQ(Menu->FScreen, AddressPage) << "the page says the name is being looked up";
+    EXPECT_EQ(Menu->FAddressText, "dworphost:7200");
+    Type("x\b");
+    Menu->HandleKey(Vk::Return);
+    EXPECT_EQ(Menu->FAddressText, "dworphost:7200") << "nothing is typed or started meanwhile";
+    EXPECT_EQ(online.calls, std::vector<std::string>{"join dworphost:7200"});
+    EXPECT_EQ(Menu->PictureState(0), 1);
+    Menu->HandleKey(Vk::Escape);
+    EXPECT_EQ(online.calls, (std::vector<std::string>{"join dworphost:7200", "leave"}));
+    EXPECT_EQ(Menu->FScreen, AddressPage) << "the address stays to be corrected";
+    online.lookingUp = false;
+    EXPECT_EQ(Menu->PictureState(0), 0);
+    Menu->HandleKey(Vk::Escape);
+    EXPECT_EQ(Menu->FScreen, 1);
+}
+
+TEST_F(OnlinePagesTest, AFoundNameLeadsToTheWaitingPage)
+{
+    online.lookingUp = true;
+    Menu->StartOnlineJoin("dworphost");
+    online.lookingUp = false;
+    Menu->ShowWaitingPage();
+    EXPECT_EQ(Menu->FScreen, WaitingPage);
+    EXPECT_EQ(Menu->FOnlineTarget, "dworphost");
+}
+
+TEST_F(OnlinePagesTest, TheWaitingPageMovesOnInSteps)
+{
+    Menu->StartOnlineHost("", 7117);
+    EXPECT_EQ(Menu->PictureState(1000), Menu->PictureState(1000 + WaitingStepMs - 1));
+    EXPECT_NE(Menu->PictureState(1000), Menu->PictureState(1000 + WaitingStepMs));
 }
 
 TEST_F(OnlinePagesTest, TheNoticeWaitsForADeliberateKeyThenShowsTheMainMenu)

@@ -10,8 +10,15 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -50,6 +57,19 @@ public:
         host_ = enet_host_create(&address, 1, ChannelCount, 0, 0);
         enet_socket_get_address(host_->socket, &address);
         return address.port;
+    }
+
+    // Sends a connection request and never takes the answer: the connection stays half-open.
+    void Knock(uint16_t port)
+    {
+        Connect(port);
+        enet_host_flush(host_);
+    }
+
+    void Leave()
+    {
+        enet_peer_disconnect(peer_, 1);
+        enet_host_flush(host_);
     }
 
     void SendBytes(const Bytes& bytes, uint8_t channel)
@@ -156,13 +176,22 @@ protected:
         }
     }
 
-    // The match hosts, the opponent joins and says hello: a match runs.
-    void StartHostedMatch(FakeOpponent& other, const Hello& hello = TOnlineMatch::DefaultIdentity())
+    // The match hosts, the opponent joins and says hello.
+    void Greet(FakeOpponent& other, const Hello& hello = TOnlineMatch::DefaultIdentity())
     {
         Menu->StartOnlineHost("127.0.0.1", 0);
         other.Connect(match->LocalPort());
         ASSERT_TRUE(PumpUntil([&] { return other.connected; }, other));
         other.Send(hello);
+    }
+
+    // ... is told the host's choice and starts: the match runs on both sides.
+    void StartHostedMatch(FakeOpponent& other)
+    {
+        Greet(other);
+        ASSERT_TRUE(PumpUntil([&] { return other.Count<NetProtocol::Setup>() == 1; }, other));
+        other.Send(StartSeen{});
+        ASSERT_TRUE(PumpUntil([&] { return match->GetPhase() == TOnlineMatch::Phase::Playing; }, other));
     }
 
     void Frames(int n)
@@ -182,8 +211,13 @@ protected:
 TEST_F(OnlineMatchTest, AnOpponentThatSaysHelloGetsTheHostsChoiceAndTheMatchStarts)
 {
     Opponents::Seat(*game, 1, Strength::Hard, 1); // left from a match against the computer
-    StartHostedMatch(other);
+    Greet(other);
     ASSERT_TRUE(PumpUntil([&] { return other.Count<NetProtocol::Setup>() == 1; }, other));
+    Settle(other);
+    EXPECT_EQ(match->GetPhase(), TOnlineMatch::Phase::Waiting) << "the host waits for the joining side's start";
+    EXPECT_TRUE(Menu->FVisible);
+    other.Send(StartSeen{});
+    ASSERT_TRUE(PumpUntil([&] { return match->GetPhase() == TOnlineMatch::Phase::Playing; }, other));
     EXPECT_EQ(other.Count<Hello>(), 1);
     EXPECT_EQ(other.Count<Name>(), 1);
     const NetProtocol::Setup* setup = other.Last<NetProtocol::Setup>();
@@ -211,15 +245,19 @@ struct HelloCase {
 
 class Mismatch : public OnlineMatchTest, public testing::WithParamInterface<HelloCase> {};
 
-TEST_P(Mismatch, IsRefusedWithAMessageOnBothSides)
+TEST_P(Mismatch, IsTurnedAwayWithTheReasonWhileTheHostWaitsOn)
 {
-    StartHostedMatch(other, GetParam().hello);
+    Greet(other, GetParam().hello);
     ASSERT_TRUE(PumpUntil([&] { return other.disconnected; }, other));
     EXPECT_EQ(other.disconnectData, 3u) << "the opponent is told why";
-    EXPECT_EQ(Menu->FScreen, NoticePage);
-    EXPECT_EQ(Menu->FNotice, OnlineNotice::VersionMismatch);
-    EXPECT_EQ(game->FOutbox, nullptr);
+    ASSERT_NE(other.Last<Hello>(), nullptr) << "and which version the host runs";
+    EXPECT_EQ(other.Last<Hello>()->Version, TOnlineMatch::DefaultIdentity().Version);
     EXPECT_EQ(other.Count<NetProtocol::Setup>(), 0);
+    EXPECT_EQ(match->Refused(), 1u);
+    // A stranger's word cannot end the wait.
+    EXPECT_EQ(match->GetPhase(), TOnlineMatch::Phase::Waiting);
+    EXPECT_EQ(Menu->FScreen, WaitingPage);
+    EXPECT_EQ(game->FOutbox, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hellos, Mismatch,
@@ -259,16 +297,267 @@ TEST_F(OnlineMatchTest, AComputerThatNeverSaysHelloLosesItsSeat)
     quiet.Connect(match->LocalPort());
     ASSERT_TRUE(PumpUntil([&] { quiet.Service(); return quiet.connected; }, other));
     Settle(quiet); // the host takes the connection a moment after the other end
-    now += 5100;
-    match->Poll(now);
+    now += TNetSession::HandshakeLimitMs - 100;
+    Settle(quiet);
+    EXPECT_EQ(match->Refused(), 0u) << "not yet";
+    now += 200;
+    ASSERT_TRUE(PumpUntil([&] { return quiet.disconnected; }, quiet));
+    EXPECT_EQ(quiet.disconnectData, 4u) << "told it said no hello in time";
+    EXPECT_EQ(match->Refused(), 1u) << "counted as dropped";
     EXPECT_EQ(match->GetPhase(), TOnlineMatch::Phase::Waiting);
     EXPECT_EQ(Menu->FScreen, WaitingPage);
     // The seat is free again for the real opponent.
     other.Connect(match->LocalPort());
     ASSERT_TRUE(PumpUntil([&] { return other.connected; }, other));
     other.Send(TOnlineMatch::DefaultIdentity());
+    ASSERT_TRUE(PumpUntil([&] { return other.Count<NetProtocol::Setup>() == 1; }, other));
+}
+
+// What strangers do to a waiting host before the real opponent comes; none
+// of it may keep the real opponent out.
+enum class Stranger { HalfOpen, FloodOfHalfOpen, ConnectThenLeave, GarbageThenSilence, AnotherVersion, HalfOpenTimedOut };
+
+struct LockoutCase {
+    const char* name;
+    Stranger stranger;
+    int refused; // computers the host turned away or dropped before the real one came; -1: some
+};
+
+class Lockout : public OnlineMatchTest, public testing::WithParamInterface<LockoutCase> {};
+
+TEST_P(Lockout, TheHostStillTakesARealJoin)
+{
+    const LockoutCase& c = GetParam();
+    Menu->StartOnlineHost("127.0.0.1", 0);
+    const uint16_t port = match->LocalPort();
+    std::vector<std::unique_ptr<FakeOpponent>> strangers;
+    const auto stranger = [&] { return strangers.emplace_back(std::make_unique<FakeOpponent>()).get(); };
+    switch (c.stranger) {
+    case Stranger::HalfOpen:
+    case Stranger::HalfOpenTimedOut:
+        for (int i = 0; i < 2; ++i)
+            stranger()->Knock(port);
+        break;
+    case Stranger::FloodOfHalfOpen:
+        // More than the host has room for at once.
+        for (int i = 0; i < 40; ++i)
+            stranger()->Knock(port);
+        break;
+    case Stranger::ConnectThenLeave: {
+        FakeOpponent* s = stranger();
+        s->Connect(port);
+        ASSERT_TRUE(PumpUntil([&] { return s->connected; }, *s));
+        Settle(*s);
+        s->Leave();
+        Settle(*s);
+        break;
+    }
+    case Stranger::GarbageThenSilence: {
+        FakeOpponent* s = stranger();
+        s->Connect(port);
+        ASSERT_TRUE(PumpUntil([&] { return s->connected; }, *s));
+        s->SendBytes({0xFF, 0x00, 0x13, 0x37}, Reliable);
+        s->Send(Snapshot{});
+        ASSERT_TRUE(PumpUntil([&] { return match->Malformed() == 2; }, *s));
+        break;
+    }
+    case Stranger::AnotherVersion: {
+        FakeOpponent* s = stranger();
+        s->Connect(port);
+        ASSERT_TRUE(PumpUntil([&] { return s->connected; }, *s));
+        s->Send(Hello{ProtocolNumber, "0.1"});
+        ASSERT_TRUE(PumpUntil([&] { return s->disconnected; }, *s));
+        break;
+    }
+    }
+    for (int i = 0; i < 30; ++i) {
+        match->Poll(now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (c.stranger == Stranger::HalfOpenTimedOut) {
+        now += TNetSession::HandshakeLimitMs + 100;
+        match->Poll(now);
+    }
+    if (c.refused >= 0)
+        EXPECT_EQ(match->Refused(), static_cast<uint32_t>(c.refused));
+    else
+        EXPECT_GE(match->Refused(), 2u) << "the oldest give way";
+    EXPECT_EQ(match->GetPhase(), TOnlineMatch::Phase::Waiting);
+    EXPECT_EQ(Menu->FScreen, WaitingPage);
+
+    other.Connect(port);
+    ASSERT_TRUE(PumpUntil([&] { return other.connected; }, other)) << "no room for the real opponent";
+    other.Send(TOnlineMatch::DefaultIdentity());
+    ASSERT_TRUE(PumpUntil([&] { return other.Count<NetProtocol::Setup>() == 1; }, other));
+    other.Send(StartSeen{});
     ASSERT_TRUE(PumpUntil([&] { return match->GetPhase() == TOnlineMatch::Phase::Playing; }, other));
+}
+
+INSTANTIATE_TEST_SUITE_P(Strangers, Lockout,
+    testing::Values(LockoutCase{"TwoHalfOpenConnects", Stranger::HalfOpen, 0},
+        LockoutCase{"HalfOpenConnectsDroppedInTime", Stranger::HalfOpenTimedOut, 2},
+        LockoutCase{"AFloodOfHalfOpenConnects", Stranger::FloodOfHalfOpen, -1},
+        LockoutCase{"ConnectThenLeave", Stranger::ConnectThenLeave, 0},
+        LockoutCase{"GarbageBeforeTheHello", Stranger::GarbageThenSilence, 0},
+        LockoutCase{"AnotherVersion", Stranger::AnotherVersion, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OnlineMatchTest, WhatComesBeforeTheHelloIsDroppedUnjudged)
+{
+    Menu->StartOnlineHost("127.0.0.1", 0);
+    other.Connect(match->LocalPort());
+    ASSERT_TRUE(PumpUntil([&] { return other.connected; }, other));
+    other.SendBytes({0xFF, 0x00, 0x13, 0x37}, Reliable);
+    other.Send(TOnlineMatch::DefaultIdentity());
+    ASSERT_TRUE(PumpUntil([&] { return other.Count<NetProtocol::Setup>() == 1; }, other));
+    EXPECT_EQ(match->Malformed(), 1u);
     EXPECT_EQ(match->Refused(), 0u);
+}
+
+TEST_F(OnlineMatchTest, AJoinerTakesASnapshotOverTakingTheHostsHelloForNothing)
+{
+    FakeOpponent host;
+    const uint16_t port = host.Listen();
+    Menu->StartOnlineJoin("127.0.0.1:" + std::to_string(port));
+    ASSERT_TRUE(PumpUntil([&] { return host.connected; }, host));
+    ASSERT_TRUE(PumpUntil([&] { return host.Count<Hello>() == 1; }, host));
+    host.Send(Snapshot{});
+    ASSERT_TRUE(PumpUntil([&] { return match->Malformed() == 1; }, host));
+    EXPECT_EQ(Menu->FScreen, WaitingPage) << "no version mismatch";
+    host.Send(TOnlineMatch::DefaultIdentity());
+    host.Send(NetProtocol::Setup{1, 3, "a.ini"});
+    ASSERT_TRUE(PumpUntil([&] { return host.Count<StartSeen>() == 1; }, host));
+    EXPECT_EQ(match->GetPhase(), TOnlineMatch::Phase::Playing);
+    EXPECT_FALSE(Menu->FVisible);
+}
+
+struct NoticeCase {
+    const char* name;
+    const char* bindAddress;
+    bool portTaken;
+    OnlineNotice notice;
+};
+
+class HostingFails : public OnlineMatchTest, public testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(HostingFails, SaysWhy)
+{
+    // A port held by a socket of the test's own.
+    FakeOpponent holder;
+    const uint16_t taken = holder.Listen();
+    Menu->StartOnlineHost(GetParam().bindAddress, GetParam().portTaken ? taken : 0);
+    EXPECT_EQ(Menu->FScreen, NoticePage);
+    EXPECT_EQ(Menu->FNotice, GetParam().notice);
+    EXPECT_EQ(match->GetPhase(), TOnlineMatch::Phase::Idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Binds, HostingFails,
+    testing::Values(NoticeCase{"PortInUse", "127.0.0.1", true, OnlineNotice::PortInUse},
+        // A documentation address: never any computer's own; nothing is sent.
+        NoticeCase{"NotThisComputersAddress", "192.0.2.1", false, OnlineNotice::NotLocalAddress}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A name server that answers only when the test says.
+class SlowNameServer {
+public:
+    TNameLookup::Resolver Resolver()
+    {
+        return [state = state_](const std::string& name) -> std::optional<uint32_t> {
+            std::unique_lock<std::mutex> lock(state->mutex);
+            state->asked.push_back(name);
+            state->changed.wait(lock, [&] { return state->answered; });
+            return state->address;
+        };
+    }
+    void Answer(std::optional<uint32_t> address)
+    {
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->address = address;
+        state_->answered = true;
+        state_->changed.notify_all();
+    }
+    std::vector<std::string> Asked() const
+    {
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->asked;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool answered = false;
+        std::optional<uint32_t> address;
+        std::vector<std::string> asked;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+uint32_t Loopback() { return htonl(INADDR_LOOPBACK); }
+
+class NameLookup : public OnlineMatchTest {
+protected:
+    SlowNameServer names;
+};
+
+TEST_F(NameLookup, AHangingLookupLeavesTheGameRunningAndEscapeStopsItAtOnce)
+{
+    match->SetResolver(names.Resolver());
+    Menu->StartOnlineJoin("far-away.example:7117");
+    EXPECT_EQ(Menu->FScreen, AddressPage) << "the address page says it looks the name up";
+    EXPECT_TRUE(Menu->LookingUp());
+    // Polls return while the name server says nothing.
+    ASSERT_TRUE(PumpUntil([&] { return !names.Asked().empty(); }, other));
+    for (int i = 0; i < 20; ++i)
+        match->Poll(now += 100);
+    EXPECT_EQ(names.Asked(), std::vector<std::string>{"far-away.example"});
+    Menu->HandleKey(VirtualKeys::Char('X'));
+    game->KeyPress('x');
+    EXPECT_EQ(Menu->FAddressText, "far-away.example:7117") << "the address stands while it is looked up";
+    Menu->HandleKey(VirtualKeys::Escape);
+    match->Poll(now);
+    EXPECT_FALSE(Menu->LookingUp());
+    EXPECT_EQ(match->GetPhase(), TOnlineMatch::Phase::Idle);
+    EXPECT_EQ(Menu->FScreen, AddressPage) << "the address can be corrected";
+    // The answer that comes after all changes nothing.
+    names.Answer(Loopback());
+    for (int i = 0; i < 10; ++i)
+        match->Poll(now += 10);
+    EXPECT_EQ(match->GetPhase(), TOnlineMatch::Phase::Idle);
+    EXPECT_EQ(Menu->FScreen, AddressPage);
+    game->KeyPress('\b');
+    EXPECT_EQ(Menu->FAddressText, "far-away.example:711");
+}
+
+TEST_F(NameLookup, ANameNotFoundSaysThereIsNoComputerThere)
+{
+    match->SetResolver(names.Resolver());
+    Menu->StartOnlineJoin("nowhere.example");
+    names.Answer(std::nullopt);
+    ASSERT_TRUE(PumpUntil([&] { return Menu->FScreen == NoticePage; }, other));
+    EXPECT_EQ(Menu->FNotice, OnlineNotice::BadAddress);
+}
+
+TEST_F(NameLookup, ANameFoundConnectsToTheHost)
+{
+    FakeOpponent host;
+    const uint16_t port = host.Listen();
+    match->SetResolver(names.Resolver());
+    Menu->StartOnlineJoin("dworphost:" + std::to_string(port));
+    EXPECT_EQ(Menu->FScreen, AddressPage);
+    names.Answer(Loopback());
+    ASSERT_TRUE(PumpUntil([&] { return host.connected; }, host));
+    EXPECT_EQ(Menu->FScreen, WaitingPage);
+    ASSERT_TRUE(PumpUntil([&] { return host.Count<Hello>() == 1; }, host));
+}
+
+TEST_F(NameLookup, ANumberNeedsNoNameServer)
+{
+    match->SetResolver(names.Resolver());
+    Menu->StartOnlineJoin("127.0.0.1:7117");
+    EXPECT_FALSE(Menu->LookingUp());
+    EXPECT_EQ(Menu->FScreen, WaitingPage);
+    EXPECT_TRUE(names.Asked().empty());
 }
 
 struct HostilePacket {
@@ -453,6 +742,7 @@ TEST_F(OnlineMatchTest, FiveSilentSecondsEndTheMatchWithConnectionLost)
 {
     StartHostedMatch(other);
     ASSERT_TRUE(PumpUntil([&] { return match->GetPhase() == TOnlineMatch::Phase::Playing; }, other));
+    Settle(other);
     now += 4900;
     match->Poll(now);
     EXPECT_EQ(game->FOutbox, match.get()) << "not yet";
@@ -463,6 +753,38 @@ TEST_F(OnlineMatchTest, FiveSilentSecondsEndTheMatchWithConnectionLost)
     EXPECT_TRUE(Menu->FVisible);
     EXPECT_EQ(Menu->FScreen, NoticePage);
     EXPECT_EQ(Menu->FNotice, OnlineNotice::ConnectionLost);
+}
+
+TEST_F(OnlineMatchTest, AnythingHeardCountsAgainstSilence)
+{
+    StartHostedMatch(other);
+    // Five seconds of the match's clock with no message at all, but the
+    // other side's ENet still answering: a slow link, not a lost one.
+    for (int i = 0; i < 70; ++i) {
+        now += 100;
+        match->Poll(now);
+        other.Service();
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    EXPECT_EQ(match->GetPhase(), TOnlineMatch::Phase::Playing);
+    EXPECT_EQ(game->FOutbox, match.get());
+}
+
+TEST_F(OnlineMatchTest, ASecondOfSilenceShowsTheLinkInTroubleUntilPacketsComeAgain)
+{
+    StartHostedMatch(other);
+    Settle(other);
+    now += 900;
+    match->Poll(now);
+    EXPECT_FALSE(game->FOnlineView.LinkTrouble);
+    now += 200;
+    match->Poll(now);
+    EXPECT_TRUE(game->FOnlineView.LinkTrouble);
+    Snapshot s;
+    s.Sequence = 1;
+    other.Send(s);
+    ASSERT_TRUE(PumpUntil([&] { return !game->FOnlineView.LinkTrouble; }, other));
+    EXPECT_EQ(match->GetPhase(), TOnlineMatch::Phase::Playing);
 }
 
 TEST_F(OnlineMatchTest, EscapeAsksThenEndsTheMatchForBoth)

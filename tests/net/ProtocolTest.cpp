@@ -42,6 +42,7 @@ std::vector<Message> EveryKind()
     setup.Scenario = "Ice Cave.ini";
     return {
         Hello{ProtocolNumber, "1.0"},
+        Hello{1, "0.9"}, // an older game's hello still reads, to be refused by its number
         setup,
         Name{"J\xE4ger 2"},
         Name{""},
@@ -52,6 +53,8 @@ std::vector<Message> EveryKind()
         Pause{false},
         Leave{},
         SomeSnapshot(),
+        StartSeen{},
+        KeepAlive{},
     };
 }
 
@@ -123,6 +126,9 @@ const Bad BadMessages[] = {
     {"black dworp in column 255", BlackDworp{1, 0}, 5, 255},
     {"black dworp numbered 0", BlackDworp{1, 0}, 1, 0},
     {"pause neither on nor off", Pause{true}, 1, 2},
+    {"start seen on the unreliable channel", StartSeen{}, None, 0, Unreliable},
+    {"keep-alive on the reliable channel", KeepAlive{}, None, 0, Reliable},
+    {"type past the last", KeepAlive{}, 0, 12},
     {"pair column 6", SomeSnapshot(), PairX, 6},
     {"pair below the well", SomeSnapshot(), PairYHigh, 14},
     {"standing pair in the bottom row", WithPair(2, 0), PairYHigh, 13},

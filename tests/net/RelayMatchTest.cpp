@@ -1,28 +1,25 @@
-// Two headless sides play a whole online match through a UDP relay of the
-// test's own that holds every packet back 100 ms and drops one in ten. Every
-// black dworp one side sends must arrive exactly once in the other's well,
-// and both sides must name the same loser.
+// Headless online matches, dworpsim on both sides, through the impairing
+// relay of the tests' own (ImpairingRelay.h). Every black dworp one side
+// sends must arrive exactly once in the other's well, no match may end in
+// "connection lost", and a match either runs its full time or both sides
+// name the same loser. Matches run side by side, each through its own relay.
+#include "ImpairingRelay.h"
 #include "MiniJson.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,124 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-constexpr auto RelayDelay = std::chrono::milliseconds(100);
-constexpr int DropPercent = 10;
-// No match may take longer; the children are killed after it.
-constexpr auto MatchLimit = std::chrono::seconds(120);
-
-// A UDP socket on the loopback interface at a port the system picks.
-int LoopbackSocket(uint16_t& port)
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
-// Sits between the joining side and the host: the joining side talks to its
-// port, it talks to the host from a second socket. Packets are held back and
-// dropped alike in both directions.
-class Relay {
-public:
-    struct Figures {
-        int forwarded[2] = {0, 0}; // to the host, to the joining side
-        int dropped[2] = {0, 0};
-    };
-
-    explicit Relay(uint16_t hostPort)
-    {
-        clientSide_ = LoopbackSocket(port_);
-        uint16_t unused = 0;
-        hostSide_ = LoopbackSocket(unused);
-        host_.sin_family = AF_INET;
-        host_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        host_.sin_port = htons(hostPort);
-        thread_ = std::thread([this] { Run(); });
-    }
-
-    ~Relay()
-    {
-        Stop();
-        close(clientSide_);
-        close(hostSide_);
-    }
-
-    bool Ok() const { return clientSide_ >= 0 && hostSide_ >= 0; }
-    uint16_t Port() const { return port_; }
-    Figures Stop()
-    {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        return figures_;
-    }
-
-private:
-    struct Held {
-        Clock::time_point due;
-        int direction; // 0 to the host, 1 to the joining side
-        std::vector<char> bytes;
-    };
-
-    void Run()
-    {
-        std::mt19937 random(20240517);
-        pollfd fds[2] = {{clientSide_, POLLIN, 0}, {hostSide_, POLLIN, 0}};
-        while (!stop_) {
-            poll(fds, 2, 2);
-            for (int direction = 0; direction < 2; ++direction) {
-                if (!(fds[direction].revents & POLLIN))
-                    continue;
-                std::vector<char> bytes(65536);
-                sockaddr_in from{};
-                socklen_t length = sizeof from;
-                const ssize_t n = recvfrom(fds[direction].fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
-                if (n < 0)
-                    continue;
-                if (direction == 0) {
-                    client_ = from;
-                    knowClient_ = true;
-                }
-                if (static_cast<int>(random() % 100) < DropPercent) {
-                    ++figures_.dropped[direction];
-                    continue;
-                }
-                bytes.resize(static_cast<size_t>(n));
-                held_.push_back({Clock::now() + RelayDelay, direction, std::move(bytes)});
-            }
-            while (!held_.empty() && held_.front().due <= Clock::now()) {
-                Held& h = held_.front();
-                if (h.direction == 0)
-                    sendto(hostSide_, h.bytes.data(), h.bytes.size(), 0, reinterpret_cast<sockaddr*>(&host_), sizeof host_);
-                else if (knowClient_)
-                    sendto(clientSide_, h.bytes.data(), h.bytes.size(), 0, reinterpret_cast<sockaddr*>(&client_), sizeof client_);
-                ++figures_.forwarded[h.direction];
-                held_.pop_front();
-            }
-        }
-    }
-
-    int clientSide_ = -1;
-    int hostSide_ = -1;
-    uint16_t port_ = 0;
-    sockaddr_in host_{};
-    sockaddr_in client_{};
-    bool knowClient_ = false;
-    std::deque<Held> held_;
-    Figures figures_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+// No side may take longer; the children are killed after it.
+constexpr auto SideLimit = std::chrono::seconds(150);
+// The conditions the online match is promised to play through.
+const LinkConditions Goal{milliseconds(300), milliseconds(50), 10, 2, 5};
 
 struct Side {
     pid_t pid = -1;
@@ -215,9 +100,9 @@ void WaitOrKill(std::vector<Side*> sides, Clock::time_point deadline)
     }
 }
 
-// One side's script: plant ready groups twice, so black dworps are sure to
+// A quick match: plant ready groups twice, so black dworps are sure to
 // cross, and hurry each pair down; then wait for the verdict.
-std::string Script(const std::string& start, int seed)
+std::string QuickScript(const std::string& start, int seed)
 {
     std::ostringstream s;
     s << "seed " << seed << "\nframetime 1.6\n" << start << '\n';
@@ -230,6 +115,22 @@ std::string Script(const std::string& start, int seed)
         s << "key " << (i % 7 == 3 ? (seed % 2 ? 37 : 39) : i % 11 == 5 ? 38 : 40) << "\nrun 50\n";
     }
     s << "net wait 40000\nprint\n";
+    return s.str();
+}
+
+// A long match: a minute at the slowest level, each side played by the
+// computer, with groups planted now and then so black dworps cross.
+std::string LongScript(const std::string& start, int seed)
+{
+    std::ostringstream s;
+    s << "seed " << seed << "\nframetime 1.6\nopponent 0 normal " << seed << '\n' << start << '\n';
+    const char* plants[2][3] = {{"BBBB..", "GGGG..", "RRRR.."}, {"..YYYY", "..BBBB", "..PPPP"}};
+    for (int i = 0; i < 4; ++i) {
+        for (int row = 5; row <= 7; ++row)
+            s << "field 0 " << row << ' ' << plants[i % 2][row - 5] << '\n';
+        s << "run 10000\n";
+    }
+    s << "net wait 20000\nprint\n";
     return s.str();
 }
 
@@ -248,64 +149,177 @@ std::string Text(const MiniJson::Value& state, const std::string& path)
     return v->kind == MiniJson::Value::Kind::String ? v->text.substr(1, v->text.size() - 2) : v->text;
 }
 
-TEST(RelayMatch, BlackDworpsArriveOnceAndBothSidesAgreeOnTheLoser)
+struct MatchCase {
+    const char* name;
+    LinkConditions link;
+    bool longMatch;
+    int seed;
+};
+
+// One match: the host, the relay in front of it and the joining side.
+struct Match {
+    const MatchCase* kind = nullptr;
+    Side host, join;
+    std::unique_ptr<ImpairingRelay> relay;
+    ImpairingRelay::Figures figures;
+};
+
+std::string Err(const Side& side)
 {
-    const fs::path dir = fs::path(testing::TempDir()) / ("relay-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const auto started = Clock::now();
-    const auto deadline = started + MatchLimit;
+    std::ostringstream text;
+    text << std::ifstream(side.output.string() + ".err").rdbuf();
+    return text.str();
+}
 
-    // Start level 5 on the hard field: the wells fill within seconds.
-    std::ofstream(dir / "host.sim") << Script("net host 0 5 2", 11);
-    Side host = StartSim(dir / "host.sim", dir / "host.out");
-    ASSERT_GT(host.pid, 0);
-    const uint16_t hostPort = ListeningPort(host, Clock::now() + std::chrono::seconds(20));
+// Starts the host and, once it listens, the relay and the joining side.
+bool StartMatch(Match& m, const fs::path& dir, const std::string& hostScript, const std::string& joinScript,
+    const LinkConditions& link, uint32_t seed)
+{
+    const std::string name = dir.filename().string();
+    std::ofstream(dir / "host.sim") << hostScript;
+    m.host = StartSim(dir / "host.sim", dir / "host.out");
+    const uint16_t hostPort = m.host.pid > 0 ? ListeningPort(m.host, Clock::now() + std::chrono::seconds(20)) : 0;
     if (hostPort == 0)
-        WaitOrKill({&host}, Clock::now());
-    ASSERT_NE(hostPort, 0) << "the host never listened";
+        return false;
+    m.relay = std::make_unique<ImpairingRelay>(hostPort, link, seed);
+    if (!m.relay->Ok())
+        return false;
+    std::ofstream(dir / "join.sim") << std::regex_replace(joinScript, std::regex("RELAY"), std::to_string(m.relay->Port()));
+    m.join = StartSim(dir / "join.sim", dir / "join.out");
+    return m.join.pid > 0;
+}
 
-    Relay relay(hostPort);
-    ASSERT_TRUE(relay.Ok());
-    std::ofstream(dir / "join.sim") << Script("net join 127.0.0.1:" + std::to_string(relay.Port()), 12);
-    Side join = StartSim(dir / "join.sim", dir / "join.out");
-    ASSERT_GT(join.pid, 0);
+const MatchCase Matches[] = {
+    {"quick at the goal's conditions", Goal, false, 11},
+    {"quick at the goal's conditions, other seed", Goal, false, 21},
+    {"a minute at the goal's conditions", Goal, true, 31},
+    {"a minute at the goal's conditions, other seed", Goal, true, 41},
+    {"quick at 100 ms and 10 % loss", {milliseconds(100), milliseconds(0), 10, 0, 0}, false, 51},
+};
 
-    WaitOrKill({&host, &join}, deadline);
-    const Relay::Figures figures = relay.Stop();
-    for (const Side* side : {&host, &join}) {
-        ASSERT_TRUE(WIFEXITED(side->status) && WEXITSTATUS(side->status) == 0)
-            << side->output << " failed:\n" << std::ifstream(side->output.string() + ".err").rdbuf();
+TEST(RelayMatch, MatchesThroughABadLinkPlayToTheirEnd)
+{
+    const fs::path root = fs::path(testing::TempDir()) / ("relay-" + std::to_string(getpid()));
+    const auto started = Clock::now();
+    std::vector<Match> matches(std::size(Matches));
+    for (size_t i = 0; i < matches.size(); ++i) {
+        Match& m = matches[i];
+        m.kind = &Matches[i];
+        const fs::path dir = root / ("match" + std::to_string(i));
+        fs::create_directories(dir);
+        const auto script = m.kind->longMatch ? LongScript : QuickScript;
+        // Start level 5 on the hard field fills a quick match's wells within seconds.
+        const std::string level = m.kind->longMatch ? " 0 0" : " 5 2";
+        ASSERT_TRUE(StartMatch(m, dir, script("net host 0" + level, m.kind->seed),
+            script("net join 127.0.0.1:RELAY", m.kind->seed + 1), m.kind->link, static_cast<uint32_t>(m.kind->seed)))
+            << m.kind->name << " did not start:\n" << Err(m.host);
     }
-    const MiniJson::Value h = MiniJson::Parse(Lines(host.output).back());
-    const MiniJson::Value j = MiniJson::Parse(Lines(join.output).back());
+    std::vector<Side*> sides;
+    for (Match& m : matches) {
+        sides.push_back(&m.host);
+        sides.push_back(&m.join);
+    }
+    WaitOrKill(sides, started + SideLimit);
 
-    std::printf("relay: to the host %d forwarded, %d dropped; to the joining side %d forwarded, %d dropped\n",
-        figures.forwarded[0], figures.dropped[0], figures.forwarded[1], figures.dropped[1]);
-    std::printf("host: %d black sent, %d placed, result %s; joining side: %d sent, %d placed, result %s; %lld s\n",
-        Number(h, "net.black_sent"), Number(h, "net.black_placed"), Text(h, "net.result").c_str(),
-        Number(j, "net.black_sent"), Number(j, "net.black_placed"), Text(j, "net.result").c_str(),
+    int played = 0, blackDworps = 0;
+    for (Match& m : matches) {
+        m.figures = m.relay->Stop();
+        SCOPED_TRACE(m.kind->name);
+        for (const Side* side : {&m.host, &m.join})
+            ASSERT_TRUE(WIFEXITED(side->status) && WEXITSTATUS(side->status) == 0) << side->output << " failed:\n" << Err(*side);
+        const MiniJson::Value h = MiniJson::Parse(Lines(m.host.output).back());
+        const MiniJson::Value j = MiniJson::Parse(Lines(m.join.output).back());
+        const std::string hostResult = Text(h, "net.result"), joinResult = Text(j, "net.result");
+        std::printf("%s: relay to the host %d forwarded, %d dropped, %d twice, %d late; to the joining side %d, %d, %d, %d\n",
+            m.kind->name, m.figures.forwarded[0], m.figures.dropped[0], m.figures.duplicated[0], m.figures.reordered[0],
+            m.figures.forwarded[1], m.figures.dropped[1], m.figures.duplicated[1], m.figures.reordered[1]);
+        std::printf("  host: %d black sent, %d placed, result '%s', %s, %d ms; joining side: %d sent, %d placed, result '%s', %s, %d ms\n",
+            Number(h, "net.black_sent"), Number(h, "net.black_placed"), hostResult.c_str(), Text(h, "net.reason").c_str(),
+            Number(h, "net.match_ms"), Number(j, "net.black_sent"), Number(j, "net.black_placed"), joinResult.c_str(),
+            Text(j, "net.reason").c_str(), Number(j, "net.match_ms"));
+
+        EXPECT_GT(m.figures.dropped[0], 0);
+        EXPECT_GT(m.figures.dropped[1], 0);
+        EXPECT_GT(Number(h, "net.black_sent"), 0);
+        EXPECT_GT(Number(j, "net.black_sent"), 0);
+        EXPECT_EQ(Number(h, "net.black_sent"), Number(j, "net.black_placed"));
+        EXPECT_EQ(Number(j, "net.black_sent"), Number(h, "net.black_placed"));
+        // A repeat or a gap would have been refused and counted.
+        EXPECT_EQ(Number(h, "net.rejected"), 0);
+        EXPECT_EQ(Number(j, "net.rejected"), 0);
+        EXPECT_EQ(Number(h, "net.malformed"), 0);
+        EXPECT_EQ(Number(j, "net.malformed"), 0);
+        EXPECT_NE(Text(h, "net.reason"), "connection lost");
+        EXPECT_NE(Text(j, "net.reason"), "connection lost");
+        const bool decided = (hostResult == "win" && joinResult == "lose") || (hostResult == "lose" && joinResult == "win");
+        const bool fullTime = Number(h, "net.match_ms") >= 58000 && Number(j, "net.match_ms") >= 58000;
+        EXPECT_TRUE(decided || (m.kind->longMatch && fullTime))
+            << "host '" << hostResult << "' after " << Number(h, "net.match_ms") << " ms, joining side '" << joinResult
+            << "' after " << Number(j, "net.match_ms") << " ms";
+        if (decided) {
+            EXPECT_EQ(Text(h, "gameover"), "true");
+            EXPECT_EQ(Text(j, "gameover"), "true");
+        }
+        ++played;
+        blackDworps += Number(h, "net.black_sent") + Number(j, "net.black_sent");
+    }
+    std::printf("%d matches played, %d black dworps sent and placed once each; %lld s\n", played, blackDworps,
         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count()));
+    if (!HasFailure())
+        fs::remove_all(root);
+}
 
-    EXPECT_GT(figures.dropped[0], 0);
-    EXPECT_GT(figures.dropped[1], 0);
-    EXPECT_GT(Number(h, "net.black_sent"), 0);
-    EXPECT_GT(Number(j, "net.black_sent"), 0);
-    EXPECT_EQ(Number(h, "net.black_sent"), Number(j, "net.black_placed"));
-    EXPECT_EQ(Number(j, "net.black_sent"), Number(h, "net.black_placed"));
-    // A repeat or a gap would have been refused and counted.
-    EXPECT_EQ(Number(h, "net.rejected"), 0);
-    EXPECT_EQ(Number(j, "net.rejected"), 0);
-    EXPECT_EQ(Number(h, "net.malformed"), 0);
-    EXPECT_EQ(Number(j, "net.malformed"), 0);
+// Twenty computers join twenty hosts, each through a relay that loses
+// nearly a third of everything each way. None may be taken for another
+// version; at most one may fail to start its match.
+TEST(RelayMatch, JoinsThroughALossyLinkStartTheirMatches)
+{
+    constexpr int Joins = 20;
+    const LinkConditions lossy{milliseconds(300), milliseconds(50), 30, 0, 0};
+    const fs::path root = fs::path(testing::TempDir()) / ("joins-" + std::to_string(getpid()));
+    const auto started = Clock::now();
+    std::vector<Match> matches(Joins);
+    for (int i = 0; i < Joins; ++i) {
+        const fs::path dir = root / ("join" + std::to_string(i));
+        fs::create_directories(dir);
+        const auto script = [i](const std::string& start) {
+            return "seed " + std::to_string(i) + "\nframetime 1.6\n" + start + "\nrun 1500\nprint\n";
+        };
+        ASSERT_TRUE(StartMatch(matches[i], dir, script("net host 0"), script("net join 127.0.0.1:RELAY"), lossy,
+            static_cast<uint32_t>(1000 + i)))
+            << "join " << i << " did not start:\n" << Err(matches[i].host);
+    }
+    std::vector<Side*> sides;
+    for (Match& m : matches) {
+        sides.push_back(&m.host);
+        sides.push_back(&m.join);
+    }
+    WaitOrKill(sides, started + SideLimit);
 
-    const std::string hostResult = Text(h, "net.result");
-    const std::string joinResult = Text(j, "net.result");
-    EXPECT_TRUE(hostResult == "win" || hostResult == "lose") << hostResult;
-    EXPECT_TRUE((hostResult == "win" && joinResult == "lose") || (hostResult == "lose" && joinResult == "win"))
-        << "host " << hostResult << ", joining side " << joinResult;
-    EXPECT_EQ(Text(h, "gameover"), "true");
-    EXPECT_EQ(Text(j, "gameover"), "true");
-    fs::remove_all(dir);
+    int playing = 0, mismatched = 0, dropped = 0, sent = 0;
+    for (int i = 0; i < Joins; ++i) {
+        Match& m = matches[i];
+        m.figures = m.relay->Stop();
+        dropped += m.figures.dropped[0] + m.figures.dropped[1];
+        sent += m.figures.forwarded[0] + m.figures.forwarded[1] + m.figures.dropped[0] + m.figures.dropped[1];
+        const bool played = WIFEXITED(m.host.status) && WEXITSTATUS(m.host.status) == 0 && WIFEXITED(m.join.status) &&
+            WEXITSTATUS(m.join.status) == 0;
+        playing += played ? 1 : 0;
+        for (const Side* side : {&m.host, &m.join}) {
+            const std::string err = Err(*side);
+            if (err.find("version mismatch") != std::string::npos)
+                ++mismatched;
+            if (!played && !err.empty())
+                std::printf("join %d: %s", i, err.c_str());
+        }
+    }
+    std::printf("%d of %d joins played, %d refused as another version; the relays dropped %d of %d packets; %lld s\n",
+        playing, Joins, mismatched, dropped, sent,
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count()));
+    EXPECT_EQ(mismatched, 0);
+    EXPECT_GE(playing, Joins - 1);
+    if (!HasFailure())
+        fs::remove_all(root);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iostream>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -35,7 +36,7 @@ constexpr int Refused = 1;
 constexpr double GravityIntervalMs = 125.0;
 constexpr char FieldLetters[] = ".RGBPYK";
 // Real time a match may take to come together before the script gives up.
-constexpr auto MatchWaitLimit = std::chrono::seconds(30);
+constexpr auto MatchWaitLimit = std::chrono::seconds(45);
 constexpr auto CodeWaitLimit = std::chrono::seconds(10);
 
 const char* JsonBool(bool value) { return value ? "true" : "false"; }
@@ -260,7 +261,7 @@ void Runner::Frames(long count)
 {
     for (long i = 0; i < count; ++i) {
         if (online_)
-            online_->Poll(static_cast<int64_t>(clockMs_));
+            online_->Poll(NetClock());
         if (TwoPlayer)
             game_->RunTwoPlayerFrameRules(frameTime_);
         else
@@ -441,6 +442,10 @@ void Runner::RunUntil(double end, const std::function<bool()>& done, bool always
     }
 }
 
+// What the match would log goes to standard error, so a side that did not
+// come to a match says why.
+static void NetNote(const std::string& text) { std::cerr << "dworpsim: " << text << '\n'; }
+
 void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
 {
     const Words w(line, lineNumber);
@@ -450,6 +455,7 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
     if (!online_) {
         online_ = std::make_unique<TOnlineMatch>(*game_);
         game_->FOnline = online_.get();
+        online_->SetNoteSink(NetNote);
         // A script never asks a real router unless it says so.
         online_->SetPortMapping(portMapping_);
         online_->SetMeetService(meetService_);
@@ -478,6 +484,7 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
         online_.reset();
         online_ = std::make_unique<TOnlineMatch>(*game_, hello);
         game_->FOnline = online_.get();
+        online_->SetNoteSink(NetNote);
         online_->SetPortMapping(portMapping_);
         online_->SetMeetService(meetService_);
     } else if (what == "host") {
@@ -522,14 +529,18 @@ void Runner::WaitForMatch(int lineNumber, std::ostream* codeOut)
 {
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + MatchWaitLimit;
-    while (online_->GetPhase() == TOnlineMatch::Phase::Waiting && std::chrono::steady_clock::now() < deadline) {
-        online_->Poll(static_cast<int64_t>(clockMs_));
+    auto last = start;
+    while (online_->GetPhase() == TOnlineMatch::Phase::Waiting && last < deadline) {
+        online_->Poll(NetClock());
         // The code as soon as there is one, so that a test can hand it to the other side while this one waits.
         if (codeOut != nullptr && (!online_->Code().empty() || std::chrono::steady_clock::now() - start > CodeWaitLimit)) {
             *codeOut << "{\"code\":" << JsonString(online_->Code()) << "}\n" << std::flush;
             codeOut = nullptr;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto now = std::chrono::steady_clock::now();
+        waitedMs_ += std::chrono::duration<double, std::milli>(now - last).count();
+        last = now;
     }
     if (online_->GetPhase() != TOnlineMatch::Phase::Playing)
         throw ScriptError(lineNumber,
@@ -551,6 +562,7 @@ std::string Runner::NetJson() const
       << ",\"snapshots_applied\":" << s.snapshotsApplied << ",\"rejected\":" << s.rejected
       << ",\"malformed\":" << online_->Malformed() << ",\"refused\":" << online_->Refused()
       << ",\"result\":\"" << (view.ResultKnown ? (Loser == 0 ? "lose" : "win") : "") << "\""
+      << ",\"match_ms\":" << online_->MatchLengthMs() << ",\"trouble\":" << JsonBool(view.LinkTrouble)
       << ",\"leave_asked\":" << JsonBool(view.LeaveAsked) << ",\"relayed\":" << JsonBool(online_->Relayed())
       << ",\"reason\":" << JsonString(TNetSession::ReasonText(online_->LastCloseReason()))
       << ",\"notice\":" << static_cast<int>(Menu->FNotice) << ",\"names\":[" << JsonString(view.Names[0]) << ','

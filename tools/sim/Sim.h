@@ -76,6 +76,10 @@ private:
     std::vector<std::string> sounds_; // samples played since the last print
     float frameTime_ = 1.6f;
     double clockMs_ = 0.0;
+    // Real time spent waiting for a match: the network's clock runs on
+    // while the rules' clock stands, so its limits hold in the wait too.
+    double waitedMs_ = 0.0;
+    int64_t NetClock() const { return static_cast<int64_t>(clockMs_ + waitedMs_); }
     double gravityDueMs_ = 125.0;
     std::string meetService_;
     bool portMapping_ = false;

@@ -213,6 +213,7 @@ const std::vector<TextPicture>& Pictures()
             "Direkt, gefunden über den Treffpunkt-Dienst"},
         {"online_relayed", 1024, 64, Look::Info, "Relayed by the meeting service",
             "Weitergeleitet über den Treffpunkt-Dienst"},
+        {"online_lookup", 1024, 64, Look::Info, "Looking up …", "Schlage nach …"},
         {"online_lost", 1024, 128, Look::Info, "Online match: connection lost.\nPress ENTER.",
             "Online-Spiel: Verbindung verloren.\nWeiter mit RETURN."},
         {"online_mismatch", 1024, 128, Look::Info,
@@ -228,6 +229,10 @@ const std::vector<TextPicture>& Pictures()
             "Dieser Port ist belegt; wähle in DworpSetup einen anderen.\nWeiter mit RETURN."},
         {"online_badaddress", 1024, 128, Look::Info, "There is no computer at this address.\nPress ENTER.",
             "Unter dieser Adresse gibt es keinen Rechner.\nWeiter mit RETURN."},
+        {"online_notlocal", 1024, 128, Look::Info, "This address is not one of this computer's.\nPress ENTER.",
+            "Diese Adresse gehört nicht zu diesem Rechner.\nWeiter mit RETURN."},
+        // Over the opponent's well while nothing arrives from there.
+        {"online_trouble", 512, 128, Look::GameOver, "connection\nproblems", "Verbindungs-\nprobleme", {}, 44},
         {"online_leave", 512, 128, Look::Info, "End the match for both players?\nENTER: yes     ESC: no",
             "Spiel für beide beenden?\nRETURN: ja     ESC: nein"},
         {"online_win", 512, 128, Look::Winner, "You win!", "Du gewinnst!", {}, 72},
