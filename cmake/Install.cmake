@@ -9,7 +9,7 @@ set(dworp_docs_dir ${CMAKE_INSTALL_DATADIR}/doc/dworpatron)
 
 set_target_properties(dworpatron PROPERTIES INSTALL_RPATH "$ORIGIN/${dworp_lib_from_bin}")
 # Everything resolved at start-up, so that the relocations can be read-only.
-set(dworp_installed_targets dworpatron fsound)
+set(dworp_installed_targets dworpatron fsound dworpmeet)
 if(TARGET dworpsetup)
   list(APPEND dworp_installed_targets dworpsetup)
 endif()
@@ -18,6 +18,11 @@ foreach(target ${dworp_installed_targets})
 endforeach()
 
 install(TARGETS dworpatron RUNTIME DESTINATION ${DWORP_INSTALL_BINDIR})
+# The meeting service and its systemd unit, for whoever runs one.
+install(TARGETS dworpmeet RUNTIME DESTINATION ${DWORP_INSTALL_BINDIR})
+set(DWORP_MEET_BINARY ${CMAKE_INSTALL_PREFIX}/${DWORP_INSTALL_BINDIR}/dworpmeet)
+configure_file(${CMAKE_SOURCE_DIR}/server/meet/dworpmeet.service.in ${CMAKE_BINARY_DIR}/dworpmeet.service @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/dworpmeet.service DESTINATION lib/systemd/system)
 install(TARGETS fsound LIBRARY DESTINATION ${DWORP_INSTALL_LIBDIR} NAMELINK_SKIP)
 install(DIRECTORY ${DWORP_BIN_DIR}/data/ DESTINATION ${DWORP_INSTALL_DATADIR}
   PATTERN hiscore.dat EXCLUDE
@@ -43,7 +48,7 @@ endif()
 # name or time stamp, so the same sources give the same bytes).
 set(dworp_docs_build_dir ${CMAKE_BINARY_DIR}/docs)
 set(dworp_compressed_docs)
-foreach(source dworpatron.6 dworpsetup.6 debian/changelog)
+foreach(source dworpatron.6 dworpsetup.6 dworpmeet.6 debian/changelog)
   get_filename_component(name ${source} NAME)
   configure_file(${dworp_desktop_dir}/${source}.in ${dworp_docs_build_dir}/${name} @ONLY)
   add_custom_command(OUTPUT ${dworp_docs_build_dir}/${name}.gz
@@ -54,6 +59,7 @@ foreach(source dworpatron.6 dworpsetup.6 debian/changelog)
 endforeach()
 add_custom_target(dworp_docs ALL DEPENDS ${dworp_compressed_docs})
 install(FILES ${dworp_docs_build_dir}/dworpatron.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${dworp_docs_build_dir}/dworpmeet.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 if(TARGET dworpsetup)
   install(FILES ${dworp_docs_build_dir}/dworpsetup.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endif()

@@ -17,7 +17,7 @@ seconds="${1:-300}"
 shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(package bmp tga_file tga_stream jpeg_stream model_3ds model_text
-  ini story score font_metrics wav replay net_message)
+  ini story score font_metrics wav replay net_message meet_message)
 
 seeds="$build/seeds"
 [ -d "$seeds/package" ] || "$build/bin/dworp_fuzz_seeds" "$seeds"
@@ -55,6 +55,17 @@ fi
 
 source "$root/scripts/sanitizer-env"
 [ -d "$seeds/net_message" ] || "$build/bin/dworp_net_fuzz_seeds" "$seeds"
+if [ ! -d "$seeds/meet_message" ]; then
+  # Each of the meeting service's messages once, as the game and the service write them.
+  mkdir -p "$seeds/meet_message"
+  m='\x0f\xfeDM\x01'
+  printf "${m}\x01" >"$seeds/meet_message/announce"
+  printf "${m}\x02ACD479\x00\x78" >"$seeds/meet_message/code"
+  printf "${m}\x03ACD479" >"$seeds/meet_message/lookup"
+  printf "${m}\x04\x0b\x17\x00\x07\x1b\xde" >"$seeds/meet_message/peer"
+  for t in 5 6 7 8 9; do printf "${m}\x0$t" >"$seeds/meet_message/type$t"; done
+  printf 'ANDF-K6PY-WAGN' >"$seeds/meet_message/direct_code"
+fi
 status=0
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"

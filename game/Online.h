@@ -43,9 +43,25 @@ public:
     virtual bool LookingUp() const = 0;
 };
 
+// How the match is reached, as the waiting page says it.
+enum class OnlineReach : int32_t {
+    None,     // nothing to say: a plain address, or a host on one address only
+    Mapping,  // the host is asking its router to forward the port
+    Mapped,   // the router forwards the port
+    Unmapped, // no router forwards it: players outside need it forwarded by hand
+    Meeting,  // found through the meeting service, directly
+    Relayed,  // carried by the meeting service
+};
+
+// The default port of the meeting service.
+constexpr uint16_t MeetDefaultPort = 7118;
+
 // What the screens show of an online match; written between frames by the
 // match.
 struct TOnlineView {
+    // The host's match code as shown ("" while there is none), and how the match is reached.
+    std::string Code;
+    OnlineReach Reach = OnlineReach::None;
     // The Escape question is up.
     bool LeaveAsked = false;
     // Both sides know who lost; until then the end picture waits.

@@ -27,6 +27,19 @@ const char* NoticeTexture(OnlineNotice notice)
     return nullptr;
 }
 
+const char* ReachTexture(OnlineReach reach)
+{
+    switch (reach) {
+    case OnlineReach::Mapping: return "online_mapping";
+    case OnlineReach::Mapped: return "online_mapped";
+    case OnlineReach::Unmapped: return "online_unmapped";
+    case OnlineReach::Meeting: return "online_meeting";
+    case OnlineReach::Relayed: return "online_relayed";
+    case OnlineReach::None: break;
+    }
+    return nullptr;
+}
+
 void DrawCaption()
 {
     glEnable(GL_BLEND);
@@ -84,17 +97,35 @@ void TDworpMenu::DrawAddressPage()
 void TDworpMenu::DrawWaitingPage()
 {
     DrawCaption();
-    TextureManager->DrawTextureCentered(FOnlineHosting ? "online_waiting" : "online_connecting", 512, 330, 0.1f, 1);
-    DrawTypedLine(FOnlineTarget, 440);
+    const TOnlineView& view = Game->FOnlineView;
+    const char* reach = ReachTexture(view.Reach);
+    // With a code or a word on how the match is reached, the page makes room for them.
+    const bool more = !view.Code.empty() || reach != nullptr;
+    const float top = more ? 200 : 330;
+    TextureManager->DrawTextureCentered(FOnlineHosting ? "online_waiting" : "online_connecting", 512, top, 0.1f, 1);
+    DrawTypedLine(FOnlineTarget, top + 110);
+    if (!view.Code.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        TextureManager->DrawTextureCentered("online_code", 512, 400, 0.1f, 1);
+        DrawTypedLine(view.Code, 470);
+    }
+    if (reach != nullptr) {
+        glColor4f(1, 1, 1, 1);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        TextureManager->DrawTextureCentered(reach, 512, 545, 0.1f, 1);
+    }
     // A bar that keeps filling, step by step, shows the game has not stopped while it waits.
     const int64_t step = PictureState(Clock::Milliseconds()) % 4;
     const float phase = static_cast<float>(step + 1) / 4.0f;
-    DrawProgressBar(MakeVector(412, 520, 0.1f), 200, 12, 1.0f, phase);
+    DrawProgressBar(MakeVector(412, more ? 590 : 520, 0.1f), 200, 12, 1.0f, phase);
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    TextureManager->DrawTextureCentered("online_cancel", 512, 600, 0.1f, 1);
+    TextureManager->DrawTextureCentered("online_cancel", 512, more ? 650 : 600, 0.1f, 1);
     glDisable(GL_BLEND);
 }
 

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "NameCharacters.h"
 #include "NetAddress.h"
+#include "Online.h"
 #include "Player2Choices.h"
 #include "TextCodec.h"
 
@@ -60,6 +61,9 @@ void ReadOnline(const IniFile& ini, OnlineSettings& online)
     uint16_t ignored = 0;
     if (NetAddress::ParseHostAndPort(address, online.Port, host, ignored))
         online.Address = address;
+    const std::string meet = ini.ReadString("online", "meetserver", "");
+    if (NetAddress::ParseHostAndPort(meet, MeetDefaultPort, host, ignored))
+        online.MeetServer = meet;
     // The settings dialog writes UTF-8; the game's texts are Windows-1252.
     online.Name = OnlineName(TextCodec::Utf8ToCp1252(ini.ReadString("online", "name", "")));
 }

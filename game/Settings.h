@@ -30,6 +30,8 @@ struct OnlineSettings {
     std::string Name;
     // The one address to listen on, "" for all; only the command line sets it.
     std::string BindAddress;
+    // The meeting service as HOST[:PORT] ("" for none): match codes, hole punching, relay.
+    std::string MeetServer;
 };
 
 // The game's view of dworp.ini.

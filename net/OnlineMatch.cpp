@@ -3,6 +3,7 @@
 #include "Dworpatron_FX.h"
 #include "Dworpatron_Global.h"
 #include "Menu.h"
+#include "MeetProtocol.h"
 #include "NetAddress.h"
 #include "ProgramOptions.h"
 #include "ScenarioSet.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <arpa/inet.h>
+#include <enet/enet.h>
 #include <cmath>
 #include <strings.h>
 #include <thread>
@@ -56,6 +59,14 @@ OnlineNotice NoticeOf(TNetSession::CloseReason reason)
     return OnlineNotice::ConnectionLost;
 }
 
+// The meeting service's timers run on real time: a headless side waiting for
+// its match does not advance the game's clock.
+int64_t RealMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 uint8_t Hundredths(float value)
 {
     if (!(value > 0.0f))
@@ -79,6 +90,9 @@ TOnlineMatch::TOnlineMatch(TDworpatron& game, NetProtocol::Hello identity) : gam
 TOnlineMatch::~TOnlineMatch()
 {
     Shutdown(1000);
+    ReleaseMapping();
+    for (std::future<void>& removal : removals_)
+        removal.wait();
     if (game_.FOutbox == this)
         game_.FOutbox = nullptr;
     if (game_.FOnline == this)
@@ -108,13 +122,138 @@ void TOnlineMatch::Host(const std::string& bindAddress, uint16_t port)
         return;
     }
     Note("Online: waiting for an opponent on port " + std::to_string(session_->LocalPort()));
+    relayed_ = false;
+    reachLogged_ = false;
+    StartMeeting("");
+    // Listening again after a stranger keeps the router's mapping and the code.
+    if (relistening_)
+        return;
+    game_.FOnlineView.Code.clear();
+    game_.FOnlineView.Reach = meet_ ? OnlineReach::Meeting : OnlineReach::None;
+    // A host on the loopback interface is for this computer only: no router to ask.
+    const bool loopback = bindAddress.rfind("127.", 0) == 0 || bindAddress == "localhost";
+    if (portMappingWanted_ && !loopback) {
+        mapping_ = std::make_unique<TPortMapping>();
+        mapping_->Start(session_->LocalPort());
+        mappingSeen_ = TPortMapping::State::Trying;
+        Note("Online: asking the router to forward UDP port " + std::to_string(session_->LocalPort()));
+        if (!meet_)
+            SayReach(OnlineReach::Mapping);
+    }
+}
+
+bool TOnlineMatch::SetMeetService(const std::string& address)
+{
+    meetServiceText_ = address;
+    meetService_ = {};
+    if (address.empty())
+        return true;
+    std::string host;
+    uint16_t port = 0;
+    ENetAddress resolved{};
+    if (!NetAddress::ParseHostAndPort(address, MeetDefaultPort, host, port) || enet_initialize() != 0)
+        return false;
+    // enet_initialize counts; the session's own start keeps it up.
+    const bool found = enet_address_set_host(&resolved, host.c_str()) == 0;
+    enet_deinitialize();
+    if (!found)
+        return false;
+    meetService_ = {ntohl(resolved.host), port};
+    return true;
+}
+
+bool TOnlineMatch::StartMeeting(const std::string& code)
+{
+    meet_.reset();
+    if (meetServiceText_.empty() && !game_.FOnlineSettings.MeetServer.empty() &&
+        !SetMeetService(game_.FOnlineSettings.MeetServer))
+        Note("Online: the meeting service " + game_.FOnlineSettings.MeetServer + " is not found");
+    if (meetService_.Address == 0 || !session_)
+        return false;
+    meet_ = std::make_unique<TMeetClient>(*session_, meetService_);
+    if (hosting_) {
+        Note("Online: asking the meeting service " + MeetProtocol::EndpointText(meetService_) + " for a code");
+        meet_->StartHosting(RealMs());
+    } else {
+        Note("Online: looking up code " + MeetProtocol::ShowCode(code));
+        meet_->StartJoining(code, RealMs());
+    }
+    SayReach(OnlineReach::Meeting);
+    return true;
+}
+
+const std::string& TOnlineMatch::Code() const { return game_.FOnlineView.Code; }
+
+void TOnlineMatch::SayReach(OnlineReach reach)
+{
+    game_.FOnlineView.Reach = reach;
+}
+
+void TOnlineMatch::WatchReach()
+{
+    if (meet_) {
+        meet_->Poll(RealMs());
+        if (hosting_ && game_.FOnlineView.Code.empty() && !meet_->Code().empty())
+            game_.FOnlineView.Code = MeetProtocol::ShowCode(meet_->Code());
+        if (meet_->Relayed() && !relayed_) {
+            relayed_ = true;
+            SayReach(OnlineReach::Relayed);
+        }
+        const TMeetClient::Failure failure = meet_->GetFailure();
+        if (failure != TMeetClient::Failure::None && phase_ == Phase::Waiting) {
+            const char* why = failure == TMeetClient::Failure::UnknownCode ? "it does not know the code"
+                : failure == TMeetClient::Failure::Limited                 ? "it refused, too busy"
+                                                                           : "it does not answer";
+            Note(std::string("Online: no help from the meeting service: ") + why);
+            meet_.reset();
+            if (!hosting_) {
+                session_->Abort();
+                OnClosed(failure == TMeetClient::Failure::UnknownCode ? TNetSession::CloseReason::BadAddress
+                                                                      : TNetSession::CloseReason::ConnectFailed);
+                return;
+            }
+            if (game_.FOnlineView.Reach == OnlineReach::Meeting)
+                SayReach(mapping_ ? OnlineReach::Mapping : OnlineReach::Unmapped);
+        }
+    }
+    if (mapping_ && mapping_->GetState() != mappingSeen_) {
+        mappingSeen_ = mapping_->GetState();
+        if (mappingSeen_ == TPortMapping::State::Mapped) {
+            const MeetProtocol::Endpoint external = mapping_->External();
+            Note("Online: the router forwards " + MeetProtocol::EndpointText(external) + " to this computer (" +
+                mapping_->Detail() + ")");
+            // Without a service's code, the code carries the router's public address itself.
+            if (!meet_ && game_.FOnlineView.Code.empty())
+                game_.FOnlineView.Code = MeetProtocol::ShowCode(MeetProtocol::DirectCode(external));
+            if (game_.FOnlineView.Reach != OnlineReach::Relayed)
+                SayReach(OnlineReach::Mapped);
+        } else if (mappingSeen_ == TPortMapping::State::Failed) {
+            Note("Online: no port mapping: " + mapping_->Detail());
+            if (!meet_)
+                SayReach(OnlineReach::Unmapped);
+        }
+    }
+}
+
+void TOnlineMatch::ReleaseMapping()
+{
+    if (!mapping_)
+        return;
+    Note("Online: removing the router's port mapping");
+    // Waits for the router on a thread of its own; the destructor waits for it at the end.
+    removals_.push_back(std::async(std::launch::async, [mapping = std::shared_ptr<TPortMapping>(std::move(mapping_))] {
+        mapping->Remove();
+    }));
+    mappingSeen_ = TPortMapping::State::Off;
 }
 
 void TOnlineMatch::ListenAgain(const char* why)
 {
     Note(std::string("Online: ") + why + "; waiting for another opponent");
     const uint16_t port = session_->LocalPort();
+    relistening_ = true;
     Host(bindAddress_, port);
+    relistening_ = false;
     handshakeStart_ = -1;
 }
 
@@ -125,6 +264,25 @@ void TOnlineMatch::Join(const std::string& address)
     setupSent_.reset();
     session_ = std::make_unique<TNetSession>(identity_, resolver_);
     phase_ = Phase::Waiting;
+    game_.FOnlineView.Code.clear();
+    game_.FOnlineView.Reach = OnlineReach::None;
+    relayed_ = false;
+    reachLogged_ = false;
+    const std::string code = MeetProtocol::NormalizeCode(address);
+    if (const auto direct = MeetProtocol::DirectEndpoint(code)) {
+        // The code names the host's router itself.
+        Note("Online: code " + MeetProtocol::ShowCode(code) + " names " + MeetProtocol::EndpointText(*direct));
+        SayReach(OnlineReach::Mapped);
+        if (!session_->Join(MeetProtocol::AddressText(direct->Address), direct->Port))
+            OnClosed(session_->GetCloseReason());
+        return;
+    }
+    // A six-character word is a code when there is a service to ask; otherwise it is a computer's name.
+    if (code.size() == MeetProtocol::CodeLength && session_->Open()) {
+        if (StartMeeting(code))
+            return;
+        session_ = std::make_unique<TNetSession>(identity_, resolver_);
+    }
     std::string host;
     uint16_t port = 0;
     // Without a port the host is taken to use the same one as this side's settings.
@@ -181,6 +339,8 @@ void TOnlineMatch::Poll(int64_t nowMs)
         if (phase_ == Phase::Waiting && session_->GetState() == TNetSession::State::Connecting)
             Menu->ShowWaitingPage();
     }
+    if (session_ && phase_ == Phase::Waiting)
+        WatchReach();
     if (MatchRunning()) {
         RunMatch(nowMs);
     } else if (phase_ == Phase::Waiting && session_) {
@@ -269,6 +429,10 @@ void TOnlineMatch::Handle(const TNetSession::Event& event, int64_t nowMs)
     case TNetSession::Event::Kind::Closed:
         OnClosed(event.reason);
         break;
+    case TNetSession::Event::Kind::Meet:
+        if (meet_)
+            meet_->Take(event.from, event.meet, RealMs());
+        break;
     }
 }
 
@@ -278,6 +442,19 @@ void TOnlineMatch::OnReady(int64_t nowMs)
     if (phase_ != Phase::Waiting)
         return;
     Note("Online: connected");
+    if (meet_) {
+        meet_->Connected();
+        relayed_ = meetService_.Address != 0 && session_->PeerEndpoint() == meetService_;
+    }
+    if (!reachLogged_) {
+        reachLogged_ = true;
+        const char* how = relayed_                                                   ? "relayed by the meeting service"
+            : meet_                                                                  ? "directly, found through the meeting service"
+            : mapping_ && mapping_->GetState() == TPortMapping::State::Mapped       ? "through the router's mapped port"
+            : game_.FOnlineView.Reach == OnlineReach::Mapped                        ? "through the host's mapped port"
+                                                                                     : "directly at its address";
+        Note(std::string("Online: the match is reached ") + how);
+    }
     session_->Send(NetProtocol::Name{game_.FOnlineSettings.Name});
     if (!hosting_)
         return;
@@ -587,6 +764,7 @@ void TOnlineMatch::EndMatch(OnlineNotice notice)
     phase_ = Phase::Closing;
     if (session_)
         session_->Close();
+    ReleaseMapping();
 }
 
 void TOnlineMatch::DropSession()
@@ -600,6 +778,9 @@ void TOnlineMatch::DropSession()
             " computers turned away");
     lostMalformed_ += counters.malformed + counters.early + counters.ignored;
     lostRefused_ += counters.refused;
+    meet_.reset();
+    if (phase_ != Phase::Playing && !relistening_)
+        ReleaseMapping();
     session_.reset();
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "MeetClient.h"
 #include "Online.h"
+#include "PortMapping.h"
 #include "Protocol.h"
 #include "Session.h"
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +55,14 @@ public:
     void BlackDworpSent(int column) override;
     void ToppedOut() override;
 
+    // The meeting service as HOST[:PORT]; "" for none. False when it does not resolve.
+    bool SetMeetService(const std::string& address);
+    // Whether hosting asks the router to forward the port (never for a loopback-only host).
+    void SetPortMapping(bool on) { portMappingWanted_ = on; }
+    // The host's match code once known ("" until then), as the waiting page shows it.
+    const std::string& Code() const;
+    // The match's datagrams go through the meeting service.
+    bool Relayed() const { return relayed_; }
     // How names are looked up from now on (the tests stand in for a name server).
     void SetResolver(TNameLookup::Resolver resolver) { resolver_ = std::move(resolver); }
 
@@ -101,9 +112,26 @@ private:
     void EndMatch(OnlineNotice notice);
     void DropSession();
     bool MatchRunning() const;
+    // Starts the meeting service's part of hosting or joining; false when there is none.
+    bool StartMeeting(const std::string& code);
+    // Follows the port mapping and the meeting service: the code and the waiting page's words.
+    void WatchReach();
+    void SayReach(OnlineReach reach);
+    // Removes the router's port mapping without holding up the frame.
+    void ReleaseMapping();
 
     TDworpatron& game_;
     NetProtocol::Hello identity_;
+    MeetProtocol::Endpoint meetService_;
+    std::string meetServiceText_;
+    std::unique_ptr<TMeetClient> meet_;
+    bool portMappingWanted_ = true;
+    std::unique_ptr<TPortMapping> mapping_;
+    TPortMapping::State mappingSeen_ = TPortMapping::State::Off;
+    std::vector<std::future<void>> removals_;
+    bool relayed_ = false;
+    bool reachLogged_ = false;
+    bool relistening_ = false; // a host listening again after a stranger
     TNameLookup::Resolver resolver_;
     std::function<void(const std::string&)> noteSink_;
     std::unique_ptr<TNetSession> session_;

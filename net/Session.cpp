@@ -59,7 +59,15 @@ std::map<const ENetHost*, TNetSession*>& Owners()
 
 int ENET_CALLBACK SeeDatagram(ENetHost* host, ENetEvent*)
 {
-    if (const auto it = Owners().find(host); it != Owners().end())
+    const auto it = Owners().find(host);
+    // The meeting service's messages share the socket; ENet never sees them.
+    if (MeetProtocol::IsMeetDatagram(host->receivedData, host->receivedDataLength)) {
+        if (it != Owners().end())
+            it->second->HeardMeet(host->receivedData, host->receivedDataLength, host->receivedAddress.host,
+                host->receivedAddress.port);
+        return 1;
+    }
+    if (it != Owners().end())
         it->second->Heard(host->receivedAddress.host, host->receivedAddress.port);
     return 0; // ENet reads it as usual
 }
@@ -168,7 +176,7 @@ bool TNetSession::Join(const std::string& hostName, uint16_t port)
     if (state_ != State::Idle)
         return false;
     hosting_ = false;
-    if (!CreateHost("", 0, 1))
+    if (!host_ && !CreateHost("", 0, 1))
         return false;
     lookupName_ = hostName;
     lookupPort_ = port;
@@ -224,6 +232,7 @@ void TNetSession::Service(std::vector<Event>& events, int64_t nowMs)
         return;
     heard_ = false;
     lastServiceMs_ = nowMs;
+    meetEvents_ = &events;
     ENetEvent event;
     for (int n = 0; n < MaxEventsPerService && host_ && enet_host_service(host_, &event, 0) > 0; ++n) {
         switch (event.type) {
@@ -241,6 +250,7 @@ void TNetSession::Service(std::vector<Event>& events, int64_t nowMs)
             break;
         }
     }
+    meetEvents_ = nullptr;
     if (heard_)
         lastHeardMs_ = nowMs;
     if (hosting_ && state_ == State::Listening)
@@ -252,6 +262,63 @@ void TNetSession::Service(std::vector<Event>& events, int64_t nowMs)
         for (const Candidate& c : candidates_)
             SendRaw(c.peer, NetProtocol::KeepAlive{});
     }
+}
+
+bool TNetSession::Open()
+{
+    if (state_ != State::Idle || host_)
+        return false;
+    hosting_ = false;
+    return CreateHost("", 0, 1);
+}
+
+bool TNetSession::Retarget(const MeetProtocol::Endpoint& where)
+{
+    if (state_ != State::Connecting || !host_)
+        return false;
+    if (peer_)
+        enet_peer_reset(peer_);
+    peer_ = nullptr;
+    lookupPort_ = where.Port;
+    Connect(ENET_HOST_TO_NET_32(where.Address));
+    return state_ == State::Connecting;
+}
+
+void TNetSession::SendMeet(const MeetProtocol::Endpoint& to, const MeetProtocol::Message& message)
+{
+    if (!host_)
+        return;
+    const std::vector<uint8_t> bytes = MeetProtocol::Encode(message);
+    ENetAddress address{};
+    address.host = ENET_HOST_TO_NET_32(to.Address);
+    address.port = to.Port;
+    ENetBuffer buffer;
+    buffer.data = const_cast<uint8_t*>(bytes.data());
+    buffer.dataLength = bytes.size();
+    enet_socket_send(host_->socket, &address, &buffer, 1);
+}
+
+MeetProtocol::Endpoint TNetSession::PeerEndpoint() const
+{
+    if (!peer_)
+        return {};
+    return {ENET_NET_TO_HOST_32(peer_->address.host), peer_->address.port};
+}
+
+void TNetSession::HeardMeet(const uint8_t* data, size_t size, uint32_t host, uint16_t port)
+{
+    if (meetEvents_ == nullptr)
+        return;
+    std::optional<MeetProtocol::Message> message = MeetProtocol::Decode(data, size);
+    if (!message || meetEvents_->size() >= MaxEventsPerService) {
+        ++counters_.malformed;
+        return;
+    }
+    Event event;
+    event.kind = Event::Kind::Meet;
+    event.meet = std::move(*message);
+    event.from = {ENET_NET_TO_HOST_32(host), port};
+    meetEvents_->push_back(std::move(event));
 }
 
 void TNetSession::Heard(uint32_t host, uint16_t port)

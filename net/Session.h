@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MeetProtocol.h"
 #include "NameLookup.h"
 #include "Protocol.h"
 
@@ -38,10 +39,13 @@ public:
     };
 
     struct Event {
-        enum class Kind { Ready, Message, Closed };
+        // Meet: a message of the meeting service's kind arrived on the match's socket.
+        enum class Kind { Ready, Message, Closed, Meet };
         Kind kind = Kind::Message;
         NetProtocol::Message message;
         CloseReason reason = CloseReason::None;
+        MeetProtocol::Message meet = {};
+        MeetProtocol::Endpoint from = {};
     };
 
     struct Counters {
@@ -66,6 +70,15 @@ public:
     bool Host(const std::string& bindAddress, uint16_t port);
     // Starts looking the name up, then connects; false, with the session Closed, when nothing can start.
     bool Join(const std::string& hostName, uint16_t port);
+    // A joining side's socket before it knows where to connect, so that the
+    // meeting service sees the public endpoint the connection will use.
+    bool Open();
+    // While connecting: gives up on the address tried and connects to another.
+    bool Retarget(const MeetProtocol::Endpoint& where);
+    // A datagram of the meeting service's kind from the match's own socket.
+    void SendMeet(const MeetProtocol::Endpoint& to, const MeetProtocol::Message& message);
+    // The other side's address as this socket sees it (0 without one).
+    MeetProtocol::Endpoint PeerEndpoint() const;
 
     // Sends what is queued, takes what arrived and appends at most a bounded
     // number of events, so a flood cannot hold up a frame. nowMs is the
@@ -93,6 +106,8 @@ public:
     static const char* ReasonText(CloseReason reason);
     // Called by ENet for every datagram the host receives.
     void Heard(uint32_t host, uint16_t port);
+    // Called by ENet for a datagram of the meeting service's kind; it never reaches ENet.
+    void HeardMeet(const uint8_t* data, size_t size, uint32_t host, uint16_t port);
 
 private:
     struct Candidate {
@@ -148,4 +163,5 @@ private:
     CloseReason reason_ = CloseReason::None;
     Counters counters_;
     std::vector<std::string> notes_;
+    std::vector<Event>* meetEvents_ = nullptr; // where HeardMeet puts its findings during Service
 };

@@ -132,6 +132,8 @@ const char* const OnlineHint[] = {
     "Port: where the game waits when you host (UDP, default 7117);",
     "let it through the firewall of the hosting computer.",
     "Address: the host to join, as name or number, :port if not 7117.",
+    "Meeting service: HOST[:PORT] of a dworpmeet (UDP, default 7118)",
+    "for match codes and play without router setup; empty for none.",
 };
 
 template <size_t N>
@@ -391,6 +393,10 @@ QWidget* TMainForm::BuildOnlineBox()
     OnlineAddress->setObjectName("OnlineAddress");
     OnlineAddress->setValidator(
         new QRegularExpressionValidator(QRegularExpression("[0-9A-Za-z.:-]{0,40}"), OnlineAddress));
+    OnlineMeetServer = new QLineEdit;
+    OnlineMeetServer->setObjectName("OnlineMeetServer");
+    OnlineMeetServer->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("[0-9A-Za-z.:-]{0,80}"), OnlineMeetServer));
     auto* box = new QGroupBox("Online match");
     auto* grid = new QGridLayout(box);
     grid->addWidget(new QLabel("Name : "), 0, 0);
@@ -400,6 +406,8 @@ QWidget* TMainForm::BuildOnlineBox()
     grid->addWidget(OnlinePort, 1, 1);
     grid->addWidget(new QLabel("Address : "), 2, 0);
     grid->addWidget(OnlineAddress, 2, 1);
+    grid->addWidget(new QLabel("Meeting service : "), 3, 0);
+    grid->addWidget(OnlineMeetServer, 3, 1);
     grid->setColumnStretch(1, 1);
     return box;
 }
@@ -537,6 +545,7 @@ void TMainForm::ReadSettings()
     };
     setChecked(OnlineName, ini.ReadString("online", "name", ""));
     setChecked(OnlineAddress, ini.ReadString("online", "address", ""));
+    setChecked(OnlineMeetServer, ini.ReadString("online", "meetserver", ""));
 
     const QString language = QString::fromStdString(ini.ReadString("game", "language", "English"));
     Language->setCurrentIndex(-1);
@@ -600,6 +609,7 @@ IniFile TMainForm::DialogValues(IniFile ini) const
     ini.WriteString("online", "name", OnlineName->text().toStdString());
     ini.WriteInteger("online", "port", OnlinePort->value());
     ini.WriteString("online", "address", OnlineAddress->text().toStdString());
+    ini.WriteString("online", "meetserver", OnlineMeetServer->text().toStdString());
     ini.WriteInteger("display", "vsync", CheckVsync->isChecked() ? 1 : 0);
     ini.WriteInteger("display", "desktopfullscreen", CheckDesktopFullScreen->isChecked() ? 1 : 0);
     ini.WriteInteger("game", "pauseonfocusloss", CheckPauseOnFocusLoss->isChecked() ? 1 : 0);

@@ -63,6 +63,7 @@ public:
     QLineEdit* OnlineName = nullptr;
     QSpinBox* OnlinePort = nullptr;
     QLineEdit* OnlineAddress = nullptr;
+    QLineEdit* OnlineMeetServer = nullptr;
     QComboBox* ComboOpponent = nullptr; // who plays player 2's side of a match
     std::array<QPushButton*, ActionCount> ActionButtons{}; // BitBtn1..12 in action order
     std::array<QLabel*, ActionCount> KeyLabels{};          // P1KeyLeft .. P2KeyRotateBack

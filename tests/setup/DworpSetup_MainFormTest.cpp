@@ -349,7 +349,7 @@ TEST_F(MainFormTest, OkRewritesOnlyItsOwnKeysAndKeepsEverythingElse)
         "keyrotateback=81\r\nkeyrotatebackN=\r\n"
         "opponent=person\r\n"
         "[online]\r\n"
-        "name=\r\nport=7117\r\naddress=\r\n");
+        "name=\r\nport=7117\r\naddress=\r\nmeetserver=\r\n");
     EXPECT_TRUE(GameView().FullScreen);
     EXPECT_TRUE(GameView().Music);
 }
@@ -395,6 +395,7 @@ struct OnlineCase {
     const char* stored;
     QString shownName, shownAddress;
     int shownPort;
+    QString shownMeetServer = "";
 };
 
 void PrintTo(const OnlineCase& c, std::ostream* out) { *out << c.name; }
@@ -409,19 +410,23 @@ TEST_P(OnlineSettingsTest, AreShownCheckedAndReachTheGame)
     EXPECT_EQ(form.OnlineName->text(), c.shownName);
     EXPECT_EQ(form.OnlineAddress->text(), c.shownAddress);
     EXPECT_EQ(form.OnlinePort->value(), c.shownPort);
+    EXPECT_EQ(form.OnlineMeetServer->text(), c.shownMeetServer);
     form.Button1->click();
     const GameSettings game = GameView();
     EXPECT_EQ(game.Online.Port, c.shownPort);
     EXPECT_EQ(game.Online.Address, c.shownAddress.toStdString());
+    EXPECT_EQ(game.Online.MeetServer, c.shownMeetServer.toStdString());
     // The game keeps names in Windows-1252.
     EXPECT_EQ(QString::fromLatin1(game.Online.Name.c_str()), c.shownName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, OnlineSettingsTest,
     testing::Values(OnlineCase{"Missing", "", "", "", 7117},
-        OnlineCase{"Stored", "[online]\nname=J\xC3\xBCrgen 2\nport=8000\naddress=pc-7.local:8000\n",
-            QString::fromUtf8("J\xC3\xBCrgen 2"), "pc-7.local:8000", 8000},
-        OnlineCase{"OutOfRange", "[online]\nname=Much too long a name\nport=70000\naddress=a/b\n", "", "", 7117}),
+        OnlineCase{"Stored",
+            "[online]\nname=J\xC3\xBCrgen 2\nport=8000\naddress=pc-7.local:8000\nmeetserver=meet.example.org:7200\n",
+            QString::fromUtf8("J\xC3\xBCrgen 2"), "pc-7.local:8000", 8000, "meet.example.org:7200"},
+        OnlineCase{"OutOfRange",
+            "[online]\nname=Much too long a name\nport=70000\naddress=a/b\nmeetserver=meet/x;rm\n", "", "", 7117}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, CancelAndClosingLeaveTheFileByteForByte)

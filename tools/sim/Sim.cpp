@@ -36,6 +36,7 @@ constexpr double GravityIntervalMs = 125.0;
 constexpr char FieldLetters[] = ".RGBPYK";
 // Real time a match may take to come together before the script gives up.
 constexpr auto MatchWaitLimit = std::chrono::seconds(45);
+constexpr auto CodeWaitLimit = std::chrono::seconds(10);
 
 const char* JsonBool(bool value) { return value ? "true" : "false"; }
 
@@ -437,14 +438,32 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
 {
     const Words w(line, lineNumber);
     if (w.Count() < 2)
-        w.Fail("'net' needs host, join, wait or hello");
+        w.Fail("'net' needs host, join, wait, meet, portmap or hello");
     const std::string& what = w[1];
     if (!online_) {
         online_ = std::make_unique<TOnlineMatch>(*game_);
         game_->FOnline = online_.get();
         online_->SetNoteSink(NetNote);
+        // A script never asks a real router unless it says so.
+        online_->SetPortMapping(portMapping_);
+        online_->SetMeetService(meetService_);
     }
-    if (what == "hello") {
+    if (what == "meet") {
+        w.ExpectCount(3, 3);
+        std::string host;
+        uint16_t port = 0;
+        if (!NetAddress::ParseHostAndPort(w[2], MeetDefaultPort, host, port))
+            w.Fail(Replay::Quoted(w[2]) + " is not HOST[:PORT]");
+        meetService_ = w[2];
+        if (!online_->SetMeetService(meetService_))
+            throw ScriptError(lineNumber, "the meeting service " + Replay::Quoted(w[2]) + " is not found", Refused);
+    } else if (what == "portmap") {
+        w.ExpectCount(3, 3);
+        if (w[2] != "on" && w[2] != "off")
+            w.Fail("'net portmap' takes on or off");
+        portMapping_ = w[2] == "on";
+        online_->SetPortMapping(portMapping_);
+    } else if (what == "hello") {
         // Claims another version, to see a mismatch refused.
         w.ExpectCount(4, 4);
         NetProtocol::Hello hello;
@@ -454,6 +473,8 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
         online_ = std::make_unique<TOnlineMatch>(*game_, hello);
         game_->FOnline = online_.get();
         online_->SetNoteSink(NetNote);
+        online_->SetPortMapping(portMapping_);
+        online_->SetMeetService(meetService_);
     } else if (what == "host") {
         w.ExpectCount(3, 5);
         if (w.Count() == 4)
@@ -461,16 +482,18 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
         const auto port = static_cast<uint16_t>(w.Integer(2, 0, 65535));
         Menu->FStartLevel = static_cast<int8_t>(w.Integer(3, 0, 5, 0));
         Menu->FDifficulty = static_cast<int8_t>(w.Integer(4, 0, 2, 0));
-        // Tests talk to the loopback interface only.
-        Menu->StartOnlineHost("127.0.0.1", port);
+        // Tests talk to the loopback interface only, unless the script brings a
+        // meeting service or a router (in network namespaces of their own).
+        const bool everywhere = !meetService_.empty() || portMapping_;
+        Menu->StartOnlineHost(everywhere ? "" : "127.0.0.1", port);
         out << "{\"listening\":" << online_->LocalPort() << "}\n" << std::flush;
-        WaitForMatch(lineNumber);
+        WaitForMatch(lineNumber, everywhere ? &out : nullptr);
     } else if (what == "join") {
         w.ExpectCount(3, 3);
         std::string host;
         uint16_t port = 0;
         if (!NetAddress::ParseHostAndPort(w[2], NetProtocol::DefaultPort, host, port))
-            w.Fail(Replay::Quoted(w[2]) + " is not HOST[:PORT]");
+            w.Fail(Replay::Quoted(w[2]) + " is not a code or HOST[:PORT]");
         Menu->StartOnlineJoin(w[2]);
         WaitForMatch(lineNumber);
     } else if (what == "wait") {
@@ -490,12 +513,18 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
     }
 }
 
-void Runner::WaitForMatch(int lineNumber)
+void Runner::WaitForMatch(int lineNumber, std::ostream* codeOut)
 {
-    const auto deadline = std::chrono::steady_clock::now() + MatchWaitLimit;
-    auto last = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + MatchWaitLimit;
+    auto last = start;
     while (online_->GetPhase() == TOnlineMatch::Phase::Waiting && last < deadline) {
         online_->Poll(NetClock());
+        // The code as soon as there is one, so that a test can hand it to the other side while this one waits.
+        if (codeOut != nullptr && (!online_->Code().empty() || std::chrono::steady_clock::now() - start > CodeWaitLimit)) {
+            *codeOut << "{\"code\":" << Replay::JsonString(online_->Code()) << "}\n" << std::flush;
+            codeOut = nullptr;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const auto now = std::chrono::steady_clock::now();
         waitedMs_ += std::chrono::duration<double, std::milli>(now - last).count();
@@ -522,7 +551,7 @@ std::string Runner::NetJson() const
       << ",\"malformed\":" << online_->Malformed() << ",\"refused\":" << online_->Refused()
       << ",\"result\":\"" << (view.ResultKnown ? (Loser == 0 ? "lose" : "win") : "") << "\""
       << ",\"match_ms\":" << online_->MatchLengthMs() << ",\"trouble\":" << JsonBool(view.LinkTrouble)
-      << ",\"leave_asked\":" << JsonBool(view.LeaveAsked)
+      << ",\"leave_asked\":" << JsonBool(view.LeaveAsked) << ",\"relayed\":" << JsonBool(online_->Relayed())
       << ",\"reason\":" << Replay::JsonString(TNetSession::ReasonText(online_->LastCloseReason()))
       << ",\"notice\":" << static_cast<int>(Menu->FNotice) << ",\"names\":[" << Replay::JsonString(view.Names[0]) << ','
       << Replay::JsonString(view.Names[1]) << "]}";

@@ -56,7 +56,8 @@ private:
     // The "net" commands of an online match over the loopback interface.
     void Net(const std::string& line, int lineNumber, std::ostream& out);
     // Polls between real-time pauses until the match starts; throws when it does not.
-    void WaitForMatch(int lineNumber);
+    // With codeOut, prints the host's match code there once known ("" after 10 s without one).
+    void WaitForMatch(int lineNumber, std::ostream* codeOut = nullptr);
     std::string NetJson() const;
 
     // Counts a line of dworpsim's own against the recordings' limits.
@@ -80,6 +81,8 @@ private:
     double waitedMs_ = 0.0;
     int64_t NetClock() const { return static_cast<int64_t>(clockMs_ + waitedMs_); }
     double gravityDueMs_ = 125.0;
+    std::string meetService_;
+    bool portMapping_ = false;
 };
 
 } // namespace Sim
