@@ -70,9 +70,17 @@ trouble_ink() {
 }
 for side in join host; do
   if [ $side = join ]; then stopped=$jpid; seen=$hid; else stopped=$hpid; seen=$jid; fi
+  shot "$seen" "$scratch/trouble-$side-before.png"
+  before=$(trouble_ink "$scratch/trouble-$side-before.png")
   kill -STOP "$stopped"
-  sleep 2
-  shot "$seen" "$scratch/trouble-$side-stopped.png"
+  # A loaded machine may draw the sign late: looked for until 3.5 s, short
+  # of the silence that ends the match.
+  sleep 1.5
+  for _ in 1 2 3 4 5 6 7 8; do
+    shot "$seen" "$scratch/trouble-$side-stopped.png"
+    [ "$(trouble_ink "$scratch/trouble-$side-stopped.png")" -gt "$((before + 1500))" ] && break
+    sleep 0.25
+  done
   kill -CONT "$stopped"
   sleep 1.5
   shot "$seen" "$scratch/trouble-$side-back.png"

@@ -32,7 +32,9 @@ check "the idle menu sleeps ($((t1 - t0)) processor ticks in 2 s)" test $((t1 - 
 shot "$scratch/menu.png"
 # Main menu: "new game"; new-game page: down to "start game".
 press Return Down Down Down Return
-sleep 1.5
+# The menu fades out over frames that a loaded machine draws slowly.
+wait_in "$game/dworpatron.html" "New game:" || true
+sleep 2.5
 shot "$scratch/play1.png"
 sleep 1.5
 shot "$scratch/play2.png"
