@@ -120,59 +120,43 @@ void ShiftPair(int dx, int down, TFallingPair& pair, const TPlayGround& playgrou
     }
 }
 
-void RotatePair(TFallingPair& pair, const TPlayGround& playground)
+namespace {
+
+// A quarter turn either way into `target` needs the cell the second dworp
+// moves into free; the test depends on the orientation reached only.
+void TurnTo(TFallingPair& pair, const TPlayGround& playground, int target)
 {
-    // Each test looks at the cell the second dworp moves into; no wall kick.
     const float x = pair.X;
     const float y = pair.Y;
-    switch (pair.Orientation) {
-    case 0:
-        if (CellAt(CellMode::Rounding, playground, x - 1.0f, y) == 0)
-            pair.Orientation = 1;
-        break;
+    bool free = false;
+    switch (target) {
     case 1:
-        if (CellAt(CellMode::Rounding, playground, x, Single(y + 1.0)) == 0)
-            pair.Orientation = 2;
-        break;
-    case 2:
-        if (CellAt(CellMode::Rounding, playground, x + 1.0f, y) == 0)
-            pair.Orientation = 3;
+        free = CellAt(CellMode::Rounding, playground, x - 1.0f, y) == 0;
         break;
     case 3:
-        if (CellAt(CellMode::Rounding, playground, x, Single(y + 1.0)) == 0)
-            pair.Orientation = 0;
+        free = CellAt(CellMode::Rounding, playground, x + 1.0f, y) == 0;
         break;
-    default:
+    default: // 0 and 2
+        free = CellAt(CellMode::Rounding, playground, x, Single(y + 1.0)) == 0;
         break;
     }
+    if (free)
+        pair.Orientation = static_cast<decltype(pair.Orientation)>(target);
+}
+
+} // namespace
+
+void RotatePair(TFallingPair& pair, const TPlayGround& playground)
+{
+    // No wall kick.
+    if (pair.Orientation >= 0 && pair.Orientation <= 3)
+        TurnTo(pair, playground, (pair.Orientation + 1) % 4);
 }
 
 void RotatePairBack(TFallingPair& pair, const TPlayGround& playground)
 {
-    // The same test as the forward step into the same orientation: the cell
-    // the second dworp moves into must be free.
-    const float x = pair.X;
-    const float y = pair.Y;
-    switch (pair.Orientation) {
-    case 0:
-        if (CellAt(CellMode::Rounding, playground, x + 1.0f, y) == 0)
-            pair.Orientation = 3;
-        break;
-    case 3:
-        if (CellAt(CellMode::Rounding, playground, x, Single(y + 1.0)) == 0)
-            pair.Orientation = 2;
-        break;
-    case 2:
-        if (CellAt(CellMode::Rounding, playground, x - 1.0f, y) == 0)
-            pair.Orientation = 1;
-        break;
-    case 1:
-        if (CellAt(CellMode::Rounding, playground, x, Single(y + 1.0)) == 0)
-            pair.Orientation = 0;
-        break;
-    default:
-        break;
-    }
+    if (pair.Orientation >= 0 && pair.Orientation <= 3)
+        TurnTo(pair, playground, (pair.Orientation + 3) % 4);
 }
 
 void DropPair(TFallingPair& pair, const TPlayGround& playground)
