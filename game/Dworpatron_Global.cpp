@@ -177,9 +177,7 @@ namespace {
 class WindowGame final : public TWindowSide {
 public:
     explicit WindowGame(TDworpatron& game) : game_(game) {}
-    ~WindowGame() override { game_.CloseWindowGame(); }
-    WindowGame(const WindowGame&) = delete;
-    WindowGame& operator=(const WindowGame&) = delete;
+    void Close() override { game_.CloseWindowGame(); }
 
     bool FullScreenShown() const override { return game_.FForm->Window().IsFullScreen(); }
     void ToggleFullScreen() override { game_.ToggleFullScreen(); }

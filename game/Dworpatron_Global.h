@@ -60,10 +60,12 @@ struct KeySource {
 
 // What a window game adds around the rules (Dworpatron_Global.cpp, above
 // the rules library): the rules reach the window and the player's score
-// files through this only. Its destructor closes the window game.
+// files through this only.
 class TWindowSide {
 public:
     virtual ~TWindowSide() = default;
+    // The window game's end, once, from the game's destructor.
+    virtual void Close() = 0;
     virtual bool FullScreenShown() const = 0;
     virtual void ToggleFullScreen() = 0;
     virtual void SaveScoreList(THighScoreList& list) = 0;
@@ -152,7 +154,7 @@ public:
     TGLForm* FForm = nullptr;
     // Set by a window game once it has started; null when headless.
     std::unique_ptr<TWindowSide> FWindow;
-    // The window game's end: saves and frees what it loaded (FWindow's destructor).
+    // The window game's end: saves and frees what it loaded (FWindow->Close).
     void CloseWindowGame();
     std::unique_ptr<Timer> FGravityTimer;
     int32_t FLevel = 0;

@@ -36,7 +36,8 @@ TDworpatron::TDworpatron(std::nullptr_t) {}
 TDworpatron::~TDworpatron()
 {
     // The window game closes while everything of the rules is still there.
-    FWindow.reset();
+    if (FWindow)
+        FWindow->Close();
 }
 
 void TDworpatron::ApplySettings(const GameSettings& settings)
