@@ -377,6 +377,14 @@ void TOnlineMatch::RunMatch(int64_t nowMs)
         EndMatch(OnlineNotice::ConnectionLost);
         return;
     }
+    if (GameOver && RematchAwaited() && session_ && session_->GetState() == TNetSession::State::Ready &&
+        nowMs - lastHeard_ > SilenceLimitMs) {
+        // The result stands; only the wait for the other side ends.
+        Note("Online: nothing heard for 5 seconds");
+        lastReason_ = TNetSession::CloseReason::Lost;
+        session_->Abort();
+        SetRematch(OnlineRematch::Gone);
+    }
     if (GameOver)
         game_.FOnlineView.LeaveAsked = false;
     // A P at the end picture holds nothing: the next match starts unpaused on both sides.
@@ -611,6 +619,11 @@ void TOnlineMatch::SetRematch(OnlineRematch state)
     game_.ShowRematch(state);
     if (state == OnlineRematch::Gone)
         Note("Online: no rematch any more");
+}
+
+bool TOnlineMatch::RematchAwaited() const
+{
+    return rematch_ == OnlineRematch::Asked || rematch_ == OnlineRematch::Agreed;
 }
 
 bool TOnlineMatch::RematchStarting() const { return MatchRunning() && GameOver && rematch_ == OnlineRematch::Agreed; }

@@ -115,6 +115,8 @@ private:
     void SetRematch(OnlineRematch state);
     // A new connection starts again at the first match.
     void ForgetRounds();
+    // This side has pressed R and waits on the other: silence there ends the wait.
+    bool RematchAwaited() const;
     // Whether a Setup, StartSeen or snapshot of the next round may start the rematch here.
     bool RematchStarting() const;
     void StartRematch(const NetProtocol::Setup& setup, int64_t nowMs);

@@ -1069,6 +1069,33 @@ INSTANTIATE_TEST_SUITE_P(Table, RematchGone,
         GoneCase{"NobodyAskedAndOpponentDisconnects", Going::Disconnects, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The other computer vanishes without a word: an asker is not kept waiting
+// for ENet to give up, and a decided match keeps its result all the same.
+TEST_F(Rematches, FiveSilentSecondsEndTheWaitForARematchButNotTheResult)
+{
+    DecideHostedMatch();
+    now += 4000;
+    Frames(1);
+    now += 2000;
+    Frames(1);
+    EXPECT_EQ(State(), OnlineRematch::None) << "nobody waits: the end picture stays as it was";
+    other.Send(KeepAlive{});
+    Settle(other);
+    PressR();
+    ASSERT_TRUE(PumpUntil([&] { return other.Count<NetProtocol::Rematch>() == 1; }, other));
+    Settle(other);
+    now += 4900;
+    Frames(1);
+    EXPECT_EQ(State(), OnlineRematch::Asked) << "not yet";
+    now += 200;
+    Frames(1);
+    EXPECT_EQ(State(), OnlineRematch::Gone);
+    EXPECT_TRUE(GameOver);
+    EXPECT_TRUE(game->FOnlineView.ResultKnown);
+    EXPECT_EQ(Loser, 1);
+    EXPECT_FALSE(Menu->FVisible);
+}
+
 TEST_F(Rematches, TheJoiningSideStartsOnTheHostsSetupAndSaysSo)
 {
     FakeOpponent host;
