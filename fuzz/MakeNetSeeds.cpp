@@ -17,13 +17,14 @@ int main(int argc, char** argv)
     const std::filesystem::path dir = std::filesystem::path(argv[1]) / "net_message";
     std::filesystem::create_directories(dir);
     Snapshot snapshot;
+    snapshot.Round = 1;
     snapshot.PairX = 3;
     snapshot.Orientation = 1;
     snapshot.PairY = 700;
     snapshot.Cells[13] = {6, 0};
     snapshot.Cells[12] = {2, 55};
     const Message messages[] = {Hello{ProtocolNumber, "1.0"}, Setup{2, 5, "meadow.ini"}, Name{"Player"},
-        BlackDworp{1, 3}, TopOut{9000}, TopOutSeen{}, Pause{true}, Leave{}, snapshot, StartSeen{}, KeepAlive{}};
+        BlackDworp{1, 3}, TopOut{9000}, TopOutSeen{}, Pause{true}, Leave{}, snapshot, StartSeen{}, KeepAlive{}, Rematch{}};
     int n = 0;
     for (const Message& m : messages) {
         const std::vector<uint8_t> bytes = Encode(m);

@@ -207,6 +207,9 @@ public:
     void SeatComputer(int p, bool seated);
     // The menu's notice page (a lost connection, a refused match).
     void ShowNotice(OnlineNotice notice);
+    // What the end picture of an online match says about a rematch. The
+    // rematch itself starts through StartOnlineMatch, from the end picture.
+    void ShowRematch(OnlineRematch state);
 
     // Whether Enter and Escape may leave the end of a game yet.
     bool EndKeysAccepted() const;
@@ -215,8 +218,10 @@ public:
     int32_t FMatchDifficulty = 0;
     // R at the end picture of a two-player match, once the end keys are
     // accepted, plays the same match again (scenario, difficulty, start
-    // level, who plays player 2). Online matches are left to the menu.
+    // level, who plays player 2). Online R asks the other side, and the
+    // match starts again once both sides have pressed it.
     bool RematchOffered() const;
+    bool OnlineRematchOffered() const;
     void Rematch();
     // Writes a list right after an entry went in, so a crash later in the
     // evening loses nothing. The headless game keeps its lists in memory.

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -38,6 +39,22 @@ void BlendNormally()
 }
 
 bool German() { return Language == "Deutsch"; }
+
+// The line under a two-player result: R plays again; online it says where
+// the rematch both players must agree to stands.
+const char* RematchPicture(bool online, OnlineRematch state)
+{
+    if (!online)
+        return "rematch_hint";
+    switch (state) {
+    case OnlineRematch::None: return "rematch_hint";
+    case OnlineRematch::Asked:
+    case OnlineRematch::Agreed: return "rematch_wait";
+    case OnlineRematch::Offered: return "rematch_offered";
+    case OnlineRematch::Gone: return "rematch_gone";
+    }
+    return "rematch_gone";
+}
 
 // Label and number in a buffer kept from frame to frame, so that the
 // texts of a frame allocate nothing once the buffers have grown.
@@ -293,9 +310,13 @@ void TDworpatron::DrawTwoPlayerHud()
         glEnable(GL_TEXTURE_2D);
         TextureManager->DrawTextureCentered("online_trouble", 480, 120, 1, 0.75f);
     }
-    // Once the end keys act: how to play the match again, or why not.
-    if (GameOver && EndKeysAccepted() && (!FOutbox || FOnlineView.ResultKnown))
-        TextureManager->DrawTextureCentered(FOutbox ? "rematch_offline" : "rematch_hint", 320, 290, 1, 1);
+    // Once the end keys act: how to play the match again, or where the rematch stands.
+    if (GameOver && EndKeysAccepted() && (!FOutbox || FOnlineView.ResultKnown)) {
+        const char* const picture = RematchPicture(FOutbox != nullptr, FOnlineView.Rematch);
+        // The pictures of two lines sit lower, clear of the result.
+        const bool oneLine = picture == std::string_view("rematch_hint");
+        TextureManager->DrawTextureCentered(picture, 320, oneLine ? 290.0f : 312.0f, 1, 1);
+    }
     if (FOutbox && FOnlineView.LeaveAsked && !GameOver)
         TextureManager->DrawTextureCentered("online_leave", 320, 300, 1, 1);
     glDisable(GL_BLEND);

@@ -23,6 +23,7 @@ void TDworpatron::StartOnlineMatch(TMatchOutbox* outbox, const std::string& scen
         if (strcasecmp(FScenarioSets[i]->ScenarioName.c_str(), scenario.c_str()) == 0)
             FScenarioIndex = static_cast<int32_t>(i);
     TwoPlayer = true;
+    // A rematch starts from the end picture, where P may have been pressed.
     Paused = false;
     FOutbox = outbox;
     const std::string opponentName = FOnlineView.Names[1];
@@ -93,3 +94,5 @@ void TDworpatron::SeatComputer(int p, bool seated)
 }
 
 void TDworpatron::ShowNotice(OnlineNotice notice) { Menu->ShowNotice(notice); }
+
+void TDworpatron::ShowRematch(OnlineRematch state) { FOnlineView.Rematch = state; }

@@ -44,6 +44,14 @@ bool TDworpatron::RematchOffered() const
         EndKeysAccepted();
 }
 
+bool TDworpatron::OnlineRematchOffered() const
+{
+    // Until both sides know who lost, the end picture waits; R then asks or accepts once.
+    const OnlineRematch state = FOnlineView.Rematch;
+    return !Menu->FVisible && GameOver && FOutbox && FOnlineView.ResultKnown && EndKeysAccepted() &&
+        (state == OnlineRematch::None || state == OnlineRematch::Offered);
+}
+
 void TDworpatron::Rematch()
 {
     // Whoever played player 2 stays seated; the scenario was not changed
@@ -80,6 +88,10 @@ void TDworpatron::RouteKeyDown(uint16_t key, bool repeated, KeySource source)
     }
     if (!computer && !repeated && key == VirtualKeys::Char('R') && RematchOffered()) {
         Rematch();
+        return;
+    }
+    if (!computer && !repeated && key == VirtualKeys::Char('R') && OnlineRematchOffered()) {
+        FOutbox->RematchWanted();
         return;
     }
     if (GameOver && endKey) {

@@ -19,6 +19,9 @@ public:
     virtual void BlackDworpSent(int column) = 0;
     // The local player's well has topped out.
     virtual void ToppedOut() = 0;
+    // R at the end picture of a decided match: asks the other side for a
+    // rematch, or takes its offer.
+    virtual void RematchWanted() = 0;
 };
 
 // What the menu and the main loop ask of the network.
@@ -56,6 +59,15 @@ enum class OnlineReach : int32_t {
 // The default port of the meeting service.
 constexpr uint16_t MeetDefaultPort = 7118;
 
+// Where the rematch stands at the end picture of an online match.
+enum class OnlineRematch : int32_t {
+    None,    // nobody has asked: R asks
+    Asked,   // this side asked and waits for the other
+    Offered, // the other side asks: R takes it
+    Agreed,  // both asked: the new match is starting
+    Gone,    // the other side left or the connection ended: no rematch any more
+};
+
 // What the screens show of an online match; written between frames by the
 // match.
 struct TOnlineView {
@@ -68,6 +80,7 @@ struct TOnlineView {
     bool ResultKnown = false;
     // Nothing has arrived from the other computer for more than a second.
     bool LinkTrouble = false;
+    OnlineRematch Rematch = OnlineRematch::None;
     // The players' names over their wells, Windows-1252; index 0 is this side.
     std::string Names[2];
 };

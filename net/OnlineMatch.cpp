@@ -113,6 +113,7 @@ void TOnlineMatch::Host(const std::string& bindAddress, uint16_t port)
     hosting_ = true;
     bindAddress_ = bindAddress;
     setupSent_.reset();
+    ForgetRounds();
     session_ = std::make_unique<TNetSession>(identity_);
     phase_ = Phase::Waiting;
     if (!session_->Host(bindAddress, port)) {
@@ -262,6 +263,7 @@ void TOnlineMatch::Join(const std::string& address)
     DropSession();
     hosting_ = false;
     setupSent_.reset();
+    ForgetRounds();
     session_ = std::make_unique<TNetSession>(identity_, resolver_);
     phase_ = Phase::Waiting;
     game_.FOnlineView.Code.clear();
@@ -375,9 +377,18 @@ void TOnlineMatch::RunMatch(int64_t nowMs)
         EndMatch(OnlineNotice::ConnectionLost);
         return;
     }
+    if (GameOver && RematchAwaited() && session_ && session_->GetState() == TNetSession::State::Ready &&
+        nowMs - lastHeard_ > SilenceLimitMs) {
+        // The result stands; only the wait for the other side ends.
+        Note("Online: nothing heard for 5 seconds");
+        lastReason_ = TNetSession::CloseReason::Lost;
+        session_->Abort();
+        SetRematch(OnlineRematch::Gone);
+    }
     if (GameOver)
         game_.FOnlineView.LeaveAsked = false;
-    if (Paused != sharedPaused_ && session_) {
+    // A P at the end picture holds nothing: the next match starts unpaused on both sides.
+    if (Paused != sharedPaused_ && session_ && !GameOver) {
         sharedPaused_ = Paused;
         session_->Send(NetProtocol::Pause{Paused});
     }
@@ -483,6 +494,9 @@ void TOnlineMatch::OnMessage(const NetProtocol::Message& message, int64_t nowMs)
                        if (!hosting_ && phase_ == Phase::Waiting) {
                            StartMatch(m, nowMs);
                            session_->Send(StartSeen{});
+                       } else if (!hosting_ && RematchStarting()) {
+                           StartRematch(m, nowMs);
+                           session_->Send(StartSeen{});
                        } else {
                            ++stats_.rejected;
                        }
@@ -490,6 +504,8 @@ void TOnlineMatch::OnMessage(const NetProtocol::Message& message, int64_t nowMs)
                    [&](const StartSeen&) {
                        if (hosting_ && phase_ == Phase::Waiting && setupSent_)
                            StartMatch(*std::exchange(setupSent_, std::nullopt), nowMs);
+                       else if (hosting_ && RematchStarting() && setupSent_)
+                           StartRematch(*std::exchange(setupSent_, std::nullopt), nowMs);
                        else if (!(hosting_ && running)) // after the joiner's first snapshot it has nothing more to say
                            ++stats_.rejected;
                    },
@@ -511,6 +527,7 @@ void TOnlineMatch::OnMessage(const NetProtocol::Message& message, int64_t nowMs)
                        } else if (GameOver) {
                            // The match is decided; its picture stays until the player leaves it.
                            session_->Close();
+                           SetRematch(OnlineRematch::Gone);
                        } else {
                            Note("Online: the opponent ended the match");
                            EndMatch(OnlineNotice::OpponentLeft);
@@ -520,8 +537,14 @@ void TOnlineMatch::OnMessage(const NetProtocol::Message& message, int64_t nowMs)
                        // The joining side's first snapshot shows it has started as well as its word does.
                        if (hosting_ && phase_ == Phase::Waiting && setupSent_)
                            StartMatch(*std::exchange(setupSent_, std::nullopt), nowMs);
-                       MatchRunning() ? TakeSnapshot(m, nowMs) : void(++stats_.rejected);
+                       else if (hosting_ && RematchStarting() && setupSent_ && m.Round == static_cast<uint8_t>(round_ + 1))
+                           StartRematch(*std::exchange(setupSent_, std::nullopt), nowMs);
+                       if (!MatchRunning() || (m.Round != round_ && m.Round != static_cast<uint8_t>(round_ - 1)))
+                           ++stats_.rejected;
+                       else if (m.Round == round_) // the last match's stragglers, overtaken by its end, are let go
+                           TakeSnapshot(m, nowMs);
                    },
+                   [&](const NetProtocol::Rematch&) { TakeRematch(); },
                    [&](const Hello&) { ++stats_.rejected; },
                    [&](const KeepAlive&) {},
                },
@@ -551,6 +574,7 @@ void TOnlineMatch::OnClosed(TNetSession::CloseReason reason)
             game_.FOnlineView.ResultKnown = true;
             Note(std::string("Online: result ") + (Loser == 0 ? "lose" : "win"));
         }
+        SetRematch(OnlineRematch::Gone);
         return;
     }
     EndMatch(reason == TNetSession::CloseReason::PeerLeft ? OnlineNotice::OpponentLeft : OnlineNotice::ConnectionLost);
@@ -558,6 +582,8 @@ void TOnlineMatch::OnClosed(TNetSession::CloseReason reason)
 
 void TOnlineMatch::StartMatch(const NetProtocol::Setup& setup, int64_t nowMs)
 {
+    matchSetup_ = setup;
+    rematch_ = OnlineRematch::None;
     sharedPaused_ = false;
     // The opponent's side is played on the other computer, never by this one's.
     Opponents::Unseat(game_, 1);
@@ -576,6 +602,79 @@ void TOnlineMatch::StartMatch(const NetProtocol::Setup& setup, int64_t nowMs)
     localToppedOut_ = remoteToppedOut_ = topOutSeen_ = false;
     Note("Online: match started (start level " + std::to_string(setup.StartLevel) + ", difficulty " +
         std::to_string(setup.Difficulty) + ")");
+}
+
+void TOnlineMatch::ForgetRounds()
+{
+    matchSetup_.reset();
+    rematch_ = OnlineRematch::None;
+    round_ = 0;
+}
+
+void TOnlineMatch::SetRematch(OnlineRematch state)
+{
+    if (rematch_ == state)
+        return;
+    rematch_ = state;
+    game_.ShowRematch(state);
+    if (state == OnlineRematch::Gone)
+        Note("Online: no rematch any more");
+}
+
+bool TOnlineMatch::RematchAwaited() const
+{
+    return rematch_ == OnlineRematch::Asked || rematch_ == OnlineRematch::Agreed;
+}
+
+bool TOnlineMatch::RematchStarting() const { return MatchRunning() && GameOver && rematch_ == OnlineRematch::Agreed; }
+
+void TOnlineMatch::StartRematch(const NetProtocol::Setup& setup, int64_t nowMs)
+{
+    ++round_;
+    Note("Online: rematch " + std::to_string(round_));
+    StartMatch(setup, nowMs);
+}
+
+void TOnlineMatch::RematchWanted()
+{
+    // Only a decided match whose other side is still there can start again.
+    if (!MatchRunning() || !GameOver || !game_.FOnlineView.ResultKnown || !session_ ||
+        session_->GetState() != TNetSession::State::Ready)
+        return;
+    if (rematch_ == OnlineRematch::None) {
+        session_->Send(NetProtocol::Rematch{});
+        Note("Online: asked for a rematch");
+        SetRematch(OnlineRematch::Asked);
+    } else if (rematch_ == OnlineRematch::Offered) {
+        session_->Send(NetProtocol::Rematch{});
+        AgreeRematch();
+    }
+}
+
+void TOnlineMatch::TakeRematch()
+{
+    // The other side asks only at the end of a decided match, and once.
+    if (!MatchRunning() || !GameOver || (rematch_ != OnlineRematch::None && rematch_ != OnlineRematch::Asked)) {
+        ++stats_.rejected;
+        return;
+    }
+    if (rematch_ == OnlineRematch::None) {
+        Note("Online: the opponent asks for a rematch");
+        SetRematch(OnlineRematch::Offered);
+    } else {
+        AgreeRematch();
+    }
+}
+
+void TOnlineMatch::AgreeRematch()
+{
+    Note("Online: both players want a rematch");
+    SetRematch(OnlineRematch::Agreed);
+    // The same start as the first match: the host's choice, then the joiner's StartSeen.
+    if (hosting_ && matchSetup_ && session_) {
+        session_->Send(*matchSetup_);
+        setupSent_ = matchSetup_;
+    }
 }
 
 int64_t TOnlineMatch::MatchLengthMs() const
@@ -658,6 +757,8 @@ void TOnlineMatch::Resolve()
 
 void TOnlineMatch::TakePause(bool paused)
 {
+    if (GameOver)
+        return;
     game_.SetSharedPause(paused);
     sharedPaused_ = paused;
     // The host's word settles two presses that cross.
@@ -699,6 +800,7 @@ void TOnlineMatch::TakeSnapshot(const NetProtocol::Snapshot& s, int64_t nowMs)
 void TOnlineMatch::SendSnapshot(int64_t nowMs)
 {
     NetProtocol::Snapshot s;
+    s.Round = round_;
     s.Sequence = ++snapshotSequence_;
     s.MatchTimeMs = HostClock(nowMs);
     s.Score = game_.FScore[0];

@@ -54,6 +54,7 @@ public:
     // TMatchOutbox
     void BlackDworpSent(int column) override;
     void ToppedOut() override;
+    void RematchWanted() override;
 
     // The meeting service as HOST[:PORT]; "" for none. False when it does not resolve.
     bool SetMeetService(const std::string& address);
@@ -81,6 +82,9 @@ public:
     // Dropped packets of every kind: undecodable, untimely, from strangers.
     uint32_t Malformed() const;
     uint32_t Refused() const;
+    // How many rematches this connection has started, wrapping at 256.
+    uint8_t Round() const { return round_; }
+    OnlineRematch GetRematch() const { return rematch_; }
     uint16_t LocalPort() const { return session_ ? session_->LocalPort() : 0; }
     TNetSession::CloseReason LastCloseReason() const { return lastReason_; }
     // How long the match has run on this side, or ran until it ended here; 0 before it started.
@@ -105,6 +109,17 @@ private:
     void TakeTopOut(const NetProtocol::TopOut& topOut);
     void TakeSnapshot(const NetProtocol::Snapshot& snapshot, int64_t nowMs);
     void TakePause(bool paused);
+    void TakeRematch();
+    // Both sides want the rematch: the host sends the match's setup again.
+    void AgreeRematch();
+    void SetRematch(OnlineRematch state);
+    // A new connection starts again at the first match.
+    void ForgetRounds();
+    // This side has pressed R and waits on the other: silence there ends the wait.
+    bool RematchAwaited() const;
+    // Whether a Setup, StartSeen or snapshot of the next round may start the rematch here.
+    bool RematchStarting() const;
+    void StartRematch(const NetProtocol::Setup& setup, int64_t nowMs);
     void SendSnapshot(int64_t nowMs);
     // Settles who lost once both sides know enough.
     void Resolve();
@@ -139,6 +154,10 @@ private:
     bool wasLookingUp_ = false;
     // The host's choice, sent; the host starts its well once the joiner has started.
     std::optional<NetProtocol::Setup> setupSent_;
+    // The choice the running match started with, for a rematch.
+    std::optional<NetProtocol::Setup> matchSetup_;
+    OnlineRematch rematch_ = OnlineRematch::None;
+    uint8_t round_ = 0;
     std::vector<TNetSession::Event> events_;
     std::function<void()> whenReady_;
     Phase phase_ = Phase::Idle;

@@ -20,6 +20,7 @@ enum Type : uint8_t {
     SnapshotType,
     StartSeenType,
     KeepAliveType,
+    RematchType,
 };
 
 constexpr uint8_t Magic[4] = {'D', 'W', 'R', 'P'};
@@ -47,7 +48,9 @@ public:
     void Text(const std::string& s)
     {
         U8(static_cast<uint8_t>(s.size()));
-        bytes_.insert(bytes_.end(), s.begin(), s.end());
+        // Byte by byte: g++ 12 takes a range insert here for an overflow.
+        for (char c : s)
+            U8(static_cast<uint8_t>(c));
     }
     std::vector<uint8_t> Take() { return std::move(bytes_); }
 
@@ -146,9 +149,11 @@ void Put(Writer& w, const Pause& m) { w.U8(m.Paused ? 1 : 0); }
 void Put(Writer&, const Leave&) {}
 void Put(Writer&, const StartSeen&) {}
 void Put(Writer&, const KeepAlive&) {}
+void Put(Writer&, const Rematch&) {}
 
 void Put(Writer& w, const Snapshot& m)
 {
+    w.U8(m.Round);
     w.U32(m.Sequence);
     w.U32(m.MatchTimeMs);
     w.U32(static_cast<uint32_t>(m.Score));
@@ -179,6 +184,7 @@ constexpr uint8_t TypeOf()
     else if constexpr (std::is_same_v<T, Leave>) return LeaveType;
     else if constexpr (std::is_same_v<T, StartSeen>) return StartSeenType;
     else if constexpr (std::is_same_v<T, KeepAlive>) return KeepAliveType;
+    else if constexpr (std::is_same_v<T, Rematch>) return RematchType;
     else return SnapshotType;
 }
 
@@ -236,6 +242,7 @@ std::optional<Message> ReadPause(Reader& r)
 std::optional<Message> ReadSnapshot(Reader& r)
 {
     Snapshot m;
+    m.Round = r.U8();
     m.Sequence = r.U32();
     m.MatchTimeMs = r.U32();
     m.Score = static_cast<int32_t>(r.U32());
@@ -298,6 +305,7 @@ std::optional<Message> Decode(const uint8_t* data, size_t size, uint8_t channel)
     case SnapshotType: return ReadSnapshot(r);
     case StartSeenType: return r.AtEnd() ? std::optional<Message>(StartSeen{}) : std::nullopt;
     case KeepAliveType: return r.AtEnd() ? std::optional<Message>(KeepAlive{}) : std::nullopt;
+    case RematchType: return r.AtEnd() ? std::optional<Message>(Rematch{}) : std::nullopt;
     default: return std::nullopt;
     }
 }

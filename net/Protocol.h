@@ -17,7 +17,7 @@
 namespace NetProtocol {
 
 // Raised whenever the wire form changes; both sides must agree on it.
-constexpr uint16_t ProtocolNumber = 2;
+constexpr uint16_t ProtocolNumber = 3;
 constexpr uint16_t DefaultPort = DefaultOnlinePort;
 
 // Events travel in order and are resent until they arrive; snapshots and
@@ -77,6 +77,11 @@ struct Pause {
 // The sender's player ended the match.
 struct Leave {};
 
+// At the end of a decided match the sender's player asks for a rematch, or
+// takes the other's offer; once both have sent it the host sends its Setup
+// again and the match starts over as the first one did.
+struct Rematch {};
+
 struct SnapshotCell {
     uint8_t Colour = 0; // 0..6
     uint8_t Vanish = 0; // hundredths of the shrink left, 0..100
@@ -84,6 +89,7 @@ struct SnapshotCell {
 
 // The sender's own well as it is now, 20 times a second.
 struct Snapshot {
+    uint8_t Round = 0;        // 0 for the first match, one more for each rematch (wrapping)
     uint32_t Sequence = 0;
     uint32_t MatchTimeMs = 0; // the sender's match clock
     int32_t Score = 0;
@@ -96,7 +102,8 @@ struct Snapshot {
     std::array<SnapshotCell, Columns * Rows> Cells{}; // [column * Rows + row]
 };
 
-using Message = std::variant<Hello, Setup, Name, BlackDworp, TopOut, TopOutSeen, Pause, Leave, Snapshot, StartSeen, KeepAlive>;
+using Message =
+    std::variant<Hello, Setup, Name, BlackDworp, TopOut, TopOutSeen, Pause, Leave, Snapshot, StartSeen, KeepAlive, Rematch>;
 
 // The channel a message travels on.
 Channel ChannelOf(const Message& message);

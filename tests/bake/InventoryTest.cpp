@@ -151,7 +151,7 @@ const char* const kLanguagePictures[] = {"loading", "continue", "ngame", "storym
     "online_relayed", "online_lost", "online_mismatch", "online_busy", "online_noanswer", "online_left",
     "online_portinuse", "online_badaddress", "online_leave", "online_win", "online_lose", "online_lookup",
     "online_notlocal", "online_trouble", "abandon_question", "yes", "no",
-    "rematch_hint", "rematch_offline", "options", "caption_options", "option_music", "option_musicvolume",
+    "rematch_hint", "rematch_wait", "rematch_offered", "rematch_gone", "options", "caption_options", "option_music", "option_musicvolume",
     "option_effectsvolume", "option_fullscreen", "option_fastdraw", "option_colourmarks", "value_on", "value_off"};
 
 bool HasInk(const Image& image, int firstRow, int endRow)

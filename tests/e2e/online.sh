@@ -2,7 +2,8 @@
 # with --host, the other with --join on 127.0.0.1. The host goes back to the
 # match's page for a hard field at start level 5 and hosts again, both are
 # played with the drop key until a well fills, and both must show the
-# result: one "win", the other "lose".
+# result: one "win", the other "lose". Then both press R and the same match
+# starts again.
 source "$(dirname "$0")/lib.sh"
 
 # A UDP port the system has just handed out and taken back.
@@ -117,6 +118,43 @@ for side in host join; do
   after=$(result_ink "$scratch/$side-end.png")
   echo "$side: result picture ink $before during play, $after at the end"
   check "$side shows the result" test "$after" -gt 1500 -a "$before" -lt 700
+done
+
+# The rematch: R on the host asks and its picture says it waits; the joining
+# side is told and takes it with R, and the same match starts on both.
+press "$hid" r
+check "the joining side is asked for a rematch" wait_log "$join" "the opponent asks for a rematch"
+sleep 0.5
+shot "$hid" "$scratch/host-asked.png"
+shot "$jid" "$scratch/join-asked.png"
+# The line under the result changes with where the rematch stands.
+line_change() {
+  convert "$1" -crop 520x90+60+265 +repage "$scratch/line-a.png"
+  convert "$2" -crop 520x90+60+265 +repage "$scratch/line-b.png"
+  compare -metric AE -fuzz 8% "$scratch/line-a.png" "$scratch/line-b.png" null: 2>&1 || true
+}
+for side in host join; do
+  changed=$(line_change "$scratch/$side-end.png" "$scratch/$side-asked.png")
+  echo "$side: $changed pixels of the rematch line changed"
+  check "$side shows where the rematch stands" test "${changed%.*}" -gt 1500
+done
+press "$jid" r
+check "the host starts the rematch" wait_log "$host" "rematch 1"
+check "the joining side starts the rematch" wait_log "$join" "rematch 1"
+second_start() {
+  for _ in $(seq 1 50); do
+    [ "$(log_count "$1" "match started (start level 5, difficulty 2)")" = 2 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+check "the host's rematch has the first match's start" second_start "$host"
+check "the joining side's rematch has the first match's start" second_start "$join"
+sleep 1
+shot "$hid" "$scratch/host-rematch.png"
+shot "$jid" "$scratch/join-rematch.png"
+for side in host join; do
+  check "$side's result is gone with the rematch" test "$(result_ink "$scratch/$side-rematch.png")" -lt 700
 done
 
 close_window "$jid" "$jpid"

@@ -580,12 +580,21 @@ Bytes Cut(const Message& m, size_t size)
     return b;
 }
 
+Snapshot OfRound(uint8_t round)
+{
+    Snapshot s;
+    s.Round = round;
+    return s;
+}
+
 const HostilePacket HostilePackets[] = {
     {"Garbage", {0xFF, 0x00, 0x13, 0x37}, Reliable},
     {"Empty", {}, Reliable},
     {"SnapshotOnTheReliableChannel", Encode(Snapshot{}), Reliable},
     {"TruncatedSnapshot", Cut(Snapshot{}, 100), Unreliable},
-    {"SnapshotWithColour9", With(Snapshot{}, 22, 9), Unreliable},
+    {"SnapshotWithColour9", With(Snapshot{}, 23, 9), Unreliable},
+    {"SnapshotOfALaterMatch", Encode(OfRound(5)), Unreliable},
+    {"RematchDuringTheMatch", Encode(NetProtocol::Rematch{}), Reliable},
     {"BlackDworpInColumn9", With(BlackDworp{1, 0}, 5, 9), Reliable},
     {"BlackDworpOutOfTurn", Encode(BlackDworp{5, 1}), Reliable},
     {"NameOf200", With(Name{"abc"}, 1, 200), Reliable},
@@ -853,6 +862,273 @@ TEST_F(OnlineMatchTest, KeysOfTheSecondPlayerDoNotMoveTheOpponentsPair)
     game->KeyDown(PlayerKeys[1].InstaDrop);
     EXPECT_EQ(game->FPair[1].X, 2.0f);
     EXPECT_EQ(game->FPair[1].Y, 3.0f);
+}
+
+
+// The rematch: at the end picture of a decided match both sides press R, in
+// either order or at once, and the same match starts again through the same
+// start as the first.
+class Rematches : public OnlineMatchTest {
+protected:
+    // The host's match decided (the opponent's well filled) and the end keys acting.
+    void DecideHostedMatch()
+    {
+        StartHostedMatch(other);
+        other.Send(TopOut{500});
+        ASSERT_TRUE(PumpUntil([&] { return game->FOnlineView.ResultKnown; }, other));
+        Frames(48);
+        ASSERT_TRUE(GameOver);
+        ASSERT_TRUE(game->EndKeysAccepted());
+    }
+
+    void PressR() { game->KeyDown(VirtualKeys::Char('R')); }
+
+    OnlineRematch State() const { return game->FOnlineView.Rematch; }
+};
+
+enum class Order { ThisSideFirst, OpponentFirst, BothAtOnce };
+
+struct OrderCase {
+    const char* name;
+    Order order;
+};
+
+class RematchOrder : public Rematches, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P(RematchOrder, BothPressingRStartTheSameMatchAgain)
+{
+    DecideHostedMatch();
+    game->KeyDown(VirtualKeys::Char('P')); // at the end picture: must not hold the rematch
+    switch (GetParam().order) {
+    case Order::ThisSideFirst:
+        PressR();
+        ASSERT_TRUE(PumpUntil([&] { return other.Count<NetProtocol::Rematch>() == 1; }, other));
+        EXPECT_EQ(State(), OnlineRematch::Asked);
+        other.Send(NetProtocol::Rematch{});
+        break;
+    case Order::OpponentFirst:
+        other.Send(NetProtocol::Rematch{});
+        ASSERT_TRUE(PumpUntil([&] { return State() == OnlineRematch::Offered; }, other));
+        PressR();
+        break;
+    case Order::BothAtOnce:
+        PressR();
+        other.Send(NetProtocol::Rematch{});
+        break;
+    }
+    // The host's choice again, and its well waits for the joining side's start.
+    ASSERT_TRUE(PumpUntil([&] { return other.Count<NetProtocol::Setup>() == 2; }, other));
+    EXPECT_EQ(State(), OnlineRematch::Agreed);
+    EXPECT_EQ(other.Count<NetProtocol::Rematch>(), 1);
+    const NetProtocol::Setup* setup = other.Last<NetProtocol::Setup>();
+    EXPECT_EQ(setup->Difficulty, 2);
+    EXPECT_EQ(setup->StartLevel, 4);
+    EXPECT_EQ(setup->Scenario, "a.ini");
+    Settle(other);
+    EXPECT_TRUE(GameOver);
+    other.Send(StartSeen{});
+    ASSERT_TRUE(PumpUntil([&] { return !GameOver; }, other));
+    EXPECT_EQ(match->Round(), 1);
+    EXPECT_EQ(State(), OnlineRematch::None);
+    EXPECT_EQ(game->FOutbox, match.get());
+    EXPECT_TRUE(GameInProgress);
+    EXPECT_FALSE(Paused);
+    EXPECT_FALSE(game->FOnlineView.ResultKnown);
+    EXPECT_EQ(game->FScore[0], 40000);
+    EXPECT_EQ(Row(0, 8), "KKKKKK");
+    EXPECT_EQ(Row(0, 7), "......");
+    EXPECT_EQ(other.Count<Pause>(), 0) << "a P at the end picture stays on this side";
+    // The new match's snapshots say which match they show.
+    now += 100;
+    Frames(1);
+    ASSERT_TRUE(PumpUntil([&] { return other.Last<Snapshot>() && other.Last<Snapshot>()->Round == 1; }, other));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RematchOrder,
+    testing::Values(OrderCase{"ThisSideFirst", Order::ThisSideFirst}, OrderCase{"OpponentFirst", Order::OpponentFirst},
+        OrderCase{"BothAtOnce", Order::BothAtOnce}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Rematches, TheHostStartsOnTheJoiningSidesFirstSnapshotAndLetsTheLastMatchsGo)
+{
+    DecideHostedMatch();
+    PressR();
+    other.Send(NetProtocol::Rematch{});
+    ASSERT_TRUE(PumpUntil([&] { return other.Count<NetProtocol::Setup>() == 2; }, other));
+    Snapshot last;
+    last.Round = 0;
+    last.Sequence = 500;
+    last.Score = 1;
+    other.Send(last);
+    Settle(other);
+    EXPECT_TRUE(GameOver) << "a snapshot of the match just played starts nothing";
+    Snapshot first;
+    first.Round = 1;
+    first.Sequence = 1;
+    first.Score = 40100;
+    other.Send(first);
+    ASSERT_TRUE(PumpUntil([&] { return !GameOver; }, other));
+    EXPECT_EQ(game->FScore[1], 40100);
+    // A straggler of the last match, overtaken by the new one's start.
+    last.Sequence = 501;
+    other.Send(last);
+    other.Send(StartSeen{});
+    Settle(other);
+    EXPECT_EQ(game->FScore[1], 40100);
+    EXPECT_EQ(match->GetStats().rejected, 0u);
+    EXPECT_EQ(match->Round(), 1);
+}
+
+TEST_F(Rematches, OneSideAskingStartsNothingAndTheOtherIsTold)
+{
+    DecideHostedMatch();
+    PressR();
+    ASSERT_TRUE(PumpUntil([&] { return other.Count<NetProtocol::Rematch>() == 1; }, other));
+    PressR(); // asked once is enough
+    Frames(60);
+    Settle(other);
+    EXPECT_EQ(other.Count<NetProtocol::Rematch>(), 1);
+    EXPECT_EQ(other.Count<NetProtocol::Setup>(), 1);
+    EXPECT_EQ(State(), OnlineRematch::Asked);
+    EXPECT_TRUE(GameOver);
+    EXPECT_EQ(match->Round(), 0);
+}
+
+TEST_F(Rematches, TheOpponentsAskWaitsForThisSidesR)
+{
+    DecideHostedMatch();
+    other.Send(NetProtocol::Rematch{});
+    ASSERT_TRUE(PumpUntil([&] { return State() == OnlineRematch::Offered; }, other));
+    other.Send(NetProtocol::Rematch{}); // asking twice is not the opponent's game
+    ASSERT_TRUE(PumpUntil([&] { return match->GetStats().rejected == 1; }, other));
+    Frames(60);
+    Settle(other);
+    EXPECT_EQ(other.Count<NetProtocol::Setup>(), 1);
+    EXPECT_EQ(other.Count<NetProtocol::Rematch>(), 0);
+    EXPECT_TRUE(GameOver);
+    // Enter still leaves for the menu, and the opponent sees this side go.
+    game->KeyDown(VirtualKeys::Return);
+    EXPECT_TRUE(Menu->FVisible);
+    ASSERT_TRUE(PumpUntil([&] { return other.disconnected; }, other));
+    EXPECT_EQ(game->FOutbox, nullptr);
+}
+
+TEST_F(Rematches, RWaitsForTheEndKeysAndTheResult)
+{
+    StartHostedMatch(other);
+    PressR();
+    other.Send(TopOut{500});
+    ASSERT_TRUE(PumpUntil([&] { return game->FOnlineView.ResultKnown; }, other));
+    Frames(10);
+    PressR();
+    game->KeyDown(VirtualKeys::Char('R'), true);
+    Frames(40);
+    game->KeyDown(VirtualKeys::Char('R'), true); // a held R is no press
+    Settle(other);
+    EXPECT_EQ(other.Count<NetProtocol::Rematch>(), 0);
+    EXPECT_EQ(State(), OnlineRematch::None);
+    PressR();
+    ASSERT_TRUE(PumpUntil([&] { return other.Count<NetProtocol::Rematch>() == 1; }, other));
+}
+
+enum class Going { Disconnects, SaysLeave };
+
+struct GoneCase {
+    const char* name;
+    Going going;
+    bool asked; // this side had asked
+};
+
+class RematchGone : public Rematches, public testing::WithParamInterface<GoneCase> {};
+
+TEST_P(RematchGone, TheEndPictureSaysNoRematchAndEnterLeadsToTheMenu)
+{
+    DecideHostedMatch();
+    if (GetParam().asked) {
+        PressR();
+        ASSERT_TRUE(PumpUntil([&] { return other.Count<NetProtocol::Rematch>() == 1; }, other));
+    }
+    if (GetParam().going == Going::SaysLeave)
+        other.Send(NetProtocol::Leave{});
+    else
+        other.Leave();
+    ASSERT_TRUE(PumpUntil([&] { return State() == OnlineRematch::Gone; }, other));
+    EXPECT_TRUE(GameOver);
+    EXPECT_FALSE(Menu->FVisible) << "the result stays up";
+    PressR();
+    EXPECT_EQ(State(), OnlineRematch::Gone);
+    game->KeyDown(VirtualKeys::Return);
+    EXPECT_TRUE(Menu->FVisible);
+    EXPECT_EQ(Menu->FScreen, 0);
+    EXPECT_FALSE(GameInProgress);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RematchGone,
+    testing::Values(GoneCase{"AskerAndOpponentDisconnects", Going::Disconnects, true},
+        GoneCase{"AskerAndOpponentSaysLeave", Going::SaysLeave, true},
+        GoneCase{"NobodyAskedAndOpponentDisconnects", Going::Disconnects, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The other computer vanishes without a word: an asker is not kept waiting
+// for ENet to give up, and a decided match keeps its result all the same.
+TEST_F(Rematches, FiveSilentSecondsEndTheWaitForARematchButNotTheResult)
+{
+    DecideHostedMatch();
+    now += 4000;
+    Frames(1);
+    now += 2000;
+    Frames(1);
+    EXPECT_EQ(State(), OnlineRematch::None) << "nobody waits: the end picture stays as it was";
+    other.Send(KeepAlive{});
+    Settle(other);
+    PressR();
+    ASSERT_TRUE(PumpUntil([&] { return other.Count<NetProtocol::Rematch>() == 1; }, other));
+    Settle(other);
+    now += 4900;
+    Frames(1);
+    EXPECT_EQ(State(), OnlineRematch::Asked) << "not yet";
+    now += 200;
+    Frames(1);
+    EXPECT_EQ(State(), OnlineRematch::Gone);
+    EXPECT_TRUE(GameOver);
+    EXPECT_TRUE(game->FOnlineView.ResultKnown);
+    EXPECT_EQ(Loser, 1);
+    EXPECT_FALSE(Menu->FVisible);
+}
+
+TEST_F(Rematches, TheJoiningSideStartsOnTheHostsSetupAndSaysSo)
+{
+    FakeOpponent host;
+    const uint16_t port = host.Listen();
+    Menu->StartOnlineJoin("127.0.0.1:" + std::to_string(port));
+    ASSERT_TRUE(PumpUntil([&] { return host.connected; }, host));
+    host.Send(TOnlineMatch::DefaultIdentity());
+    host.Send(NetProtocol::Setup{1, 3, "a.ini"});
+    ASSERT_TRUE(PumpUntil([&] { return host.Count<StartSeen>() == 1; }, host));
+    host.Send(TopOut{500});
+    ASSERT_TRUE(PumpUntil([&] { return game->FOnlineView.ResultKnown; }, host));
+    for (int i = 0; i < 48; ++i) {
+        now += 16;
+        match->Poll(now);
+        game->RunTwoPlayerFrameRules(1.6f);
+    }
+    // A setup before both have agreed starts nothing.
+    host.Send(NetProtocol::Setup{1, 3, "a.ini"});
+    ASSERT_TRUE(PumpUntil([&] { return match->GetStats().rejected == 1; }, host));
+    EXPECT_TRUE(GameOver);
+    host.Send(NetProtocol::Rematch{});
+    ASSERT_TRUE(PumpUntil([&] { return State() == OnlineRematch::Offered; }, host));
+    PressR();
+    ASSERT_TRUE(PumpUntil([&] { return host.Count<NetProtocol::Rematch>() == 1; }, host));
+    EXPECT_EQ(State(), OnlineRematch::Agreed);
+    EXPECT_TRUE(GameOver) << "the joining side waits for the host's choice";
+    host.Send(NetProtocol::Setup{1, 3, "a.ini"});
+    ASSERT_TRUE(PumpUntil([&] { return host.Count<StartSeen>() == 2; }, host));
+    EXPECT_FALSE(GameOver);
+    EXPECT_EQ(match->Round(), 1);
+    EXPECT_EQ(game->FScore[0], 30000);
+    EXPECT_EQ(Row(0, 11), "KKKKKK");
+    EXPECT_EQ(Row(0, 10), "......");
 }
 
 } // namespace

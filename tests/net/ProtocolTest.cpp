@@ -18,6 +18,7 @@ using Bytes = std::vector<uint8_t>;
 Snapshot SomeSnapshot()
 {
     Snapshot s;
+    s.Round = 255;
     s.Sequence = 77;
     s.MatchTimeMs = 123456;
     s.Score = -5; // the score is shown, never trusted for anything else
@@ -55,6 +56,7 @@ std::vector<Message> EveryKind()
         SomeSnapshot(),
         StartSeen{},
         KeepAlive{},
+        Rematch{},
     };
 }
 
@@ -91,9 +93,9 @@ struct Bad {
 };
 
 constexpr size_t None = static_cast<size_t>(-1);
-// Snapshot layout: type, sequence, time, score, pair x, pair y (2), orientation,
-// pair colours (2), appear, next (2), then colour and vanish per cell.
-constexpr size_t PairX = 13, PairYHigh = 15, Orientation = 16, PairColour = 17, Appear = 19, Next = 20, Cells = 22;
+// Snapshot layout: type, round, sequence, time, score, pair x, pair y (2),
+// orientation, pair colours (2), appear, next (2), then colour and vanish per cell.
+constexpr size_t PairX = 14, PairYHigh = 16, Orientation = 17, PairColour = 18, Appear = 20, Next = 21, Cells = 23;
 
 Snapshot WithPair(uint8_t x, uint8_t orientation)
 {
@@ -128,7 +130,8 @@ const Bad BadMessages[] = {
     {"pause neither on nor off", Pause{true}, 1, 2},
     {"start seen on the unreliable channel", StartSeen{}, None, 0, Unreliable},
     {"keep-alive on the reliable channel", KeepAlive{}, None, 0, Reliable},
-    {"type past the last", KeepAlive{}, 0, 12},
+    {"rematch on the unreliable channel", Rematch{}, None, 0, Unreliable},
+    {"type past the last", KeepAlive{}, 0, 13},
     {"pair column 6", SomeSnapshot(), PairX, 6},
     {"pair below the well", SomeSnapshot(), PairYHigh, 14},
     {"standing pair in the bottom row", WithPair(2, 0), PairYHigh, 13},

@@ -322,4 +322,99 @@ TEST(RelayMatch, JoinsThroughALossyLinkStartTheirMatches)
         fs::remove_all(root);
 }
 
+
+// The rematch online, dworpsim on both sides through the relay: each side
+// prints where it stands at each step, and the prints must say what the
+// case expects, in order.
+using Expectations = std::vector<std::pair<const char*, const char*>>;
+
+struct RematchCase {
+    const char* name;
+    LinkConditions link;
+    // What each side does once the first match is decided and the end keys act.
+    const char* hostTail;
+    const char* joinTail;
+    // Per print of each side.
+    std::vector<Expectations> hostPrints, joinPrints;
+};
+
+// The same start again: level 5, the hard field's black rows, a match that runs.
+const Expectations SecondMatch = {{"net.round", "1"}, {"net.rematch", "none"}, {"gameover", "false"},
+    {"game_in_progress", "true"}, {"players.0.score", "50000"}, {"players.0.field.8", "KKKKKK"},
+    {"players.0.field.7", "......"}, {"net.phase", "playing"}};
+const Expectations Offered = {{"net.rematch", "offered"}, {"gameover", "true"}, {"net.round", "0"}};
+
+// The host's well fills at once: the joining side wins the first match.
+std::string RematchScript(const std::string& start, bool host, const std::string& tail)
+{
+    std::ostringstream s;
+    s << "seed 7\nframetime 1.6\n" << start << '\n';
+    if (host)
+        s << "field 0 2 ..K...\npair 0 2 0 0 0 1\nframe\n";
+    s << "net wait 20000\nframe 48\n" << tail << "run 500\n";
+    return s.str();
+}
+
+const RematchCase RematchCases[] = {
+    {"both at once", Goal, "key 82\nnet rematch 20000\nprint\n", "key 82\nnet rematch 20000\nprint\n", {SecondMatch},
+        {SecondMatch}},
+    {"both at once on a clean link", {}, "key 82\nnet rematch 20000\nprint\n", "key 82\nnet rematch 20000\nprint\n",
+        {SecondMatch}, {SecondMatch}},
+    {"the host first, the joining side when asked", Goal, "key 82\nnet rematch 20000\nprint\n",
+        "net rematch 20000\nprint\nkey 82\nnet rematch 20000\nprint\n", {SecondMatch}, {Offered, SecondMatch}},
+    {"the joining side first, the host when asked", Goal, "net rematch 20000\nprint\nkey 82\nnet rematch 20000\nprint\n",
+        "key 82\nnet rematch 20000\nprint\n", {Offered, SecondMatch}, {SecondMatch}},
+    {"the host asks, the joining side leaves", Goal, "key 82\nnet rematch 20000\nprint\n",
+        "net rematch 20000\nprint\nkey 13\nframe 5\nprint\n",
+        {{{"net.rematch", "gone"}, {"gameover", "true"}, {"net.round", "0"}, {"menu.visible", "false"}}},
+        {Offered, {{"menu.visible", "true"}, {"net.round", "0"}, {"game_in_progress", "false"}}}},
+};
+
+TEST(RelayMatch, RematchesThroughABadLink)
+{
+    const fs::path root = fs::path(testing::TempDir()) / ("rematch-" + std::to_string(getpid()));
+    const auto started = Clock::now();
+    std::vector<Match> matches(std::size(RematchCases));
+    for (size_t i = 0; i < matches.size(); ++i) {
+        const RematchCase& c = RematchCases[i];
+        const fs::path dir = root / ("rematch" + std::to_string(i));
+        fs::create_directories(dir);
+        ASSERT_TRUE(StartMatch(matches[i], dir, RematchScript("net host 0 5 2", true, c.hostTail),
+            RematchScript("net join 127.0.0.1:RELAY", false, c.joinTail), c.link, static_cast<uint32_t>(70 + i)))
+            << c.name << " did not start:\n" << Err(matches[i].host);
+    }
+    std::vector<Side*> sides;
+    for (Match& m : matches) {
+        sides.push_back(&m.host);
+        sides.push_back(&m.join);
+    }
+    WaitOrKill(sides, started + std::chrono::seconds(60));
+
+    for (size_t i = 0; i < matches.size(); ++i) {
+        Match& m = matches[i];
+        const RematchCase& c = RematchCases[i];
+        m.relay->Stop();
+        SCOPED_TRACE(c.name);
+        const std::pair<const Side*, const std::vector<Expectations>*> checks[] = {
+            {&m.host, &c.hostPrints}, {&m.join, &c.joinPrints}};
+        for (const auto& [side, prints] : checks) {
+            ASSERT_TRUE(WIFEXITED(side->status) && WEXITSTATUS(side->status) == 0) << side->output << " failed:\n" << Err(*side);
+            std::vector<std::string> lines;
+            for (const std::string& line : Lines(side->output))
+                if (line.find("\"listening\"") == std::string::npos)
+                    lines.push_back(line);
+            ASSERT_EQ(lines.size(), prints->size()) << side->output;
+            for (size_t n = 0; n < lines.size(); ++n) {
+                const MiniJson::Value state = MiniJson::Parse(lines[n]);
+                for (const auto& [path, value] : (*prints)[n])
+                    EXPECT_EQ(Text(state, path), value) << side->output << " print " << n << ": " << path << "\n" << Err(*side);
+            }
+        }
+    }
+    std::printf("%zu rematch cases; %lld s\n", matches.size(),
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count()));
+    if (!HasFailure())
+        fs::remove_all(root);
+}
+
 } // namespace

@@ -418,6 +418,7 @@ TEST_F(RecordedGames, AnOnlineMatchIsNotRecorded)
     struct : TMatchOutbox {
         void BlackDworpSent(int) override {}
         void ToppedOut() override {}
+        void RematchWanted() override {}
     } outbox;
     StartFromMenu(1, 0);
     Play(100);

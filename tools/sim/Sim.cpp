@@ -194,7 +194,7 @@ void Runner::CountLine(const std::string& command, const std::vector<std::string
         frames = number(1, 1.0);
     } else if (command == "gravity") {
         gravity = number(1, 1.0);
-    } else if (command == "run" || (command == "net" && words.size() > 1 && words[1] == "wait")) {
+    } else if (command == "run" || (command == "net" && words.size() > 1 && (words[1] == "wait" || words[1] == "rematch"))) {
         // The frames of that many milliseconds at the frame time set.
         const double ms = number(command == "run" ? 1 : 2, 0.0);
         frames = frameTime_ > 0.0f ? std::ceil(ms / (frameTime_ * 10.0)) : 0.0;
@@ -438,7 +438,7 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
 {
     const Words w(line, lineNumber);
     if (w.Count() < 2)
-        w.Fail("'net' needs host, join, wait, meet, portmap or hello");
+        w.Fail("'net' needs host, join, wait, rematch, meet, portmap or hello");
     const std::string& what = w[1];
     if (!online_) {
         online_ = std::make_unique<TOnlineMatch>(*game_);
@@ -508,6 +508,21 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
                 return online_->GetPhase() != TOnlineMatch::Phase::Playing || (GameOver && game_->FOnlineView.ResultKnown);
             },
             true);
+    } else if (what == "rematch") {
+        // Plays on at the end picture until the rematch is settled here: the
+        // new match runs, the other side asks (R answers), or none is possible.
+        w.ExpectCount(3, 3);
+        if (!(frameTime_ > 0.0f))
+            w.Fail("'net rematch' needs a frame time above 0");
+        const double end = clockMs_ + static_cast<double>(w.Integer(2, 0, 100000000));
+        RunUntil(
+            end,
+            [this] {
+                const OnlineRematch state = game_->FOnlineView.Rematch;
+                return online_->GetPhase() != TOnlineMatch::Phase::Playing || !GameOver ||
+                    state == OnlineRematch::Offered || state == OnlineRematch::Gone;
+            },
+            true);
     } else {
         w.Fail("unknown net command " + Replay::Quoted(what));
     }
@@ -541,6 +556,7 @@ std::string Runner::NetJson() const
     if (!online_)
         return "null";
     static const char* const phases[] = {"idle", "waiting", "playing", "closing"};
+    static const char* const rematches[] = {"none", "asked", "offered", "agreed", "gone"};
     const TOnlineMatch::Stats& s = online_->GetStats();
     const TOnlineView& view = game_->FOnlineView;
     std::ostringstream j;
@@ -551,7 +567,8 @@ std::string Runner::NetJson() const
       << ",\"malformed\":" << online_->Malformed() << ",\"refused\":" << online_->Refused()
       << ",\"result\":\"" << (view.ResultKnown ? (Loser == 0 ? "lose" : "win") : "") << "\""
       << ",\"match_ms\":" << online_->MatchLengthMs() << ",\"trouble\":" << JsonBool(view.LinkTrouble)
-      << ",\"leave_asked\":" << JsonBool(view.LeaveAsked) << ",\"relayed\":" << JsonBool(online_->Relayed())
+      << ",\"leave_asked\":" << JsonBool(view.LeaveAsked) << ",\"rematch\":\""
+      << rematches[static_cast<int>(view.Rematch)] << "\",\"round\":" << static_cast<int>(online_->Round()) << ",\"relayed\":" << JsonBool(online_->Relayed())
       << ",\"reason\":" << Replay::JsonString(TNetSession::ReasonText(online_->LastCloseReason()))
       << ",\"notice\":" << static_cast<int>(Menu->FNotice) << ",\"names\":[" << Replay::JsonString(view.Names[0]) << ','
       << Replay::JsonString(view.Names[1]) << "]}";

@@ -237,8 +237,13 @@ const std::vector<TextPicture>& Pictures()
             "Spiel für beide beenden?\nRETURN: ja     ESC: nein"},
         // The end of a two-player match: R plays it again.
         {"rematch_hint", 512, 48, Look::Info, "R: play again     ENTER: menu", "R: noch einmal     RETURN: Menü", {}, 24},
-        {"rematch_offline", 512, 48, Look::Info, "No rematch online     ENTER: menu",
-            "Online kein Rückspiel     RETURN: Menü", {}, 24},
+        // Online both players press R: who waits, who is asked, and when the other has gone.
+        {"rematch_wait", 512, 96, Look::Info, "Waiting for your opponent to agree\nENTER: menu",
+            "Warte, bis dein Gegner zustimmt\nRETURN: Menü", {}, 24},
+        {"rematch_offered", 512, 96, Look::Info, "Your opponent wants a rematch\nR: play again     ENTER: menu",
+            "Dein Gegner will ein Rückspiel\nR: noch einmal     RETURN: Menü", {}, 24},
+        {"rematch_gone", 512, 96, Look::Info, "No rematch: your opponent has gone\nENTER: menu",
+            "Kein Rückspiel: dein Gegner ist fort\nRETURN: Menü", {}, 24},
         // The options page of the main menu.
         {"options", 512, 64, Look::Menu, "Options", "Optionen"},
         {"caption_options", 512, 128, Look::Caption, "Options", "Optionen", {Align::Left, 16, 0, -1, 410}},
