@@ -210,6 +210,9 @@ public:
     // What the end picture of an online match says about a rematch. The
     // rematch itself starts through StartOnlineMatch, from the end picture.
     void ShowRematch(OnlineRematch state);
+    // The match is over for good (left, lost, closed): the game is no
+    // longer online, and neither running nor paused.
+    void EndOnlineMatch();
 
     // Whether Enter and Escape may leave the end of a game yet.
     bool EndKeysAccepted() const;

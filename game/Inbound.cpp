@@ -96,3 +96,12 @@ void TDworpatron::SeatComputer(int p, bool seated)
 void TDworpatron::ShowNotice(OnlineNotice notice) { Menu->ShowNotice(notice); }
 
 void TDworpatron::ShowRematch(OnlineRematch state) { FOnlineView.Rematch = state; }
+
+void TDworpatron::EndOnlineMatch()
+{
+    FOutbox = nullptr;
+    FOnlineView.LinkTrouble = false;
+    FOnlineView.LeaveAsked = false;
+    GameInProgress = false;
+    Paused = false;
+}

@@ -855,12 +855,8 @@ bool TOnlineMatch::KeyDown(uint16_t key, bool repeated)
 void TOnlineMatch::EndMatch(OnlineNotice notice)
 {
     matchEnd_ = lastNow_;
-    game_.FOnlineView.LinkTrouble = false;
     if (game_.FOutbox == this)
-        game_.FOutbox = nullptr;
-    game_.FOnlineView.LeaveAsked = false;
-    GameInProgress = false;
-    Paused = false;
+        game_.EndOnlineMatch();
     if (notice != OnlineNotice::None)
         game_.ShowNotice(notice);
     phase_ = Phase::Closing;
