@@ -37,16 +37,17 @@
 #endif
 
 TDworpatron* Game = nullptr;
-TPlayerKeys PlayerKeys[2] = {GameSettings().Keys[0], GameSettings().Keys[1]};
-bool GameInProgress = false;
-bool GameOver = false;
-uint8_t Loser = 0;
-bool Paused = false;
-bool EnteringName = false;
-std::string NameText;
+TPlayFlags PlayFlags;
+TPlayerKeys (&PlayerKeys)[2] = PlayFlags.PlayerKeys;
+bool& GameInProgress = PlayFlags.GameInProgress;
+bool& GameOver = PlayFlags.GameOver;
+uint8_t& Loser = PlayFlags.Loser;
+bool& Paused = PlayFlags.Paused;
+bool& EnteringName = PlayFlags.EnteringName;
+std::string& NameText = PlayFlags.NameText;
 bool FullScreen = false;
 std::string Language = "english";
-bool TwoPlayer = false;
+bool& TwoPlayer = PlayFlags.TwoPlayer;
 std::string DetailSP = "high";
 std::string DetailMP = "high";
 bool FastDraw = true;
