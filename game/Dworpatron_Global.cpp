@@ -38,16 +38,8 @@
 
 TDworpatron* Game = nullptr;
 TPlayFlags PlayFlags;
-TPlayerKeys (&PlayerKeys)[2] = PlayFlags.PlayerKeys;
-bool& GameInProgress = PlayFlags.GameInProgress;
-bool& GameOver = PlayFlags.GameOver;
-uint8_t& Loser = PlayFlags.Loser;
-bool& Paused = PlayFlags.Paused;
-bool& EnteringName = PlayFlags.EnteringName;
-std::string& NameText = PlayFlags.NameText;
 bool FullScreen = false;
 std::string Language = "english";
-bool& TwoPlayer = PlayFlags.TwoPlayer;
 std::string DetailSP = "high";
 std::string DetailMP = "high";
 bool FastDraw = true;

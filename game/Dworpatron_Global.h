@@ -387,17 +387,10 @@ void SetStartUpGLState();
 
 // Globals shared by the game's parts.
 extern TDworpatron* Game;
-// The play flags by their own names: references into PlayFlags.
-extern TPlayerKeys (&PlayerKeys)[2];
-extern bool& GameInProgress;
-extern bool& GameOver;
-extern uint8_t& Loser;
-extern bool& Paused;
-extern bool& EnteringName;
-extern std::string& NameText;
+// PlayerKeys, GameInProgress, GameOver, Loser, Paused, EnteringName,
+// NameText and TwoPlayer are the play flags (PlayState.h).
 extern bool FullScreen;
 extern std::string Language;
-extern bool& TwoPlayer;
 extern std::string DetailSP;
 extern std::string DetailMP;
 // Draw the wells from cached pictures (the [display] fastdraw setting).

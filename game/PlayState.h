@@ -72,3 +72,14 @@ struct TPlayFlags {
 };
 
 extern TPlayFlags PlayFlags;
+
+// The flags by their own names. Inline references to a fixed object: the
+// compiler reads them as it would plain globals.
+inline TPlayerKeys (&PlayerKeys)[2] = PlayFlags.PlayerKeys;
+inline bool& GameInProgress = PlayFlags.GameInProgress;
+inline bool& GameOver = PlayFlags.GameOver;
+inline uint8_t& Loser = PlayFlags.Loser;
+inline bool& Paused = PlayFlags.Paused;
+inline bool& EnteringName = PlayFlags.EnteringName;
+inline std::string& NameText = PlayFlags.NameText;
+inline bool& TwoPlayer = PlayFlags.TwoPlayer;

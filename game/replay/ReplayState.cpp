@@ -62,7 +62,7 @@ void Key(std::string& j, const char* name)
     j += "\":";
 }
 
-// ---- The state table's entries that are more than one plain value ----
+// The entries of the state table below that are more than one plain value.
 
 std::string FieldRow(const TPlayGround& playground, size_t row)
 {
@@ -421,7 +421,7 @@ void ApplyScores(TDworpatron&, const Command& c, Environment&)
     }
 }
 
-// ---- The state table ----
+// The state table.
 
 // A plain value of the play state, for player p where the state has one per player.
 template <typename T>
