@@ -2,6 +2,7 @@
 
 #include "Online.h"
 #include "PictureArea.h"
+#include "PlayState.h"
 #include "ProgramOptions.h"
 #include "GameObserver.h"
 #include "Settings.h"
@@ -25,25 +26,6 @@ class TDworpScenarioSet;
 class TTextureManager;
 class TTexFont;
 class THighScoreList;
-
-struct TStoryLevel {
-    std::string Scenario;
-    float Time = 0.0f; // milliseconds
-    int32_t Dworps = 0;
-};
-
-struct TStoryState {
-    bool Active = false;
-    bool LevelDone = false;
-    float FadeAlpha = 0.0f;
-    int32_t DworpsLeft = 0;
-    int32_t DworpsGoal = 0;
-    float Score = 0.0f; // milliseconds used
-    float TimeLeft = 0.0f;
-    float TimeLimit = 0.0f;
-    std::vector<TStoryLevel> Levels;
-    int8_t LevelIndex = -1;
-};
 
 // What the story level intro finds on the keyboard while it waits.
 enum class IntroKey { None, Enter, Escape, Closed };
@@ -78,7 +60,8 @@ public:
 // Constructed with a window it starts the real game (the drawing library);
 // constructed with nullptr it holds the rules only, for dworpsim, the tests
 // and the benchmarks, and needs nothing above the rules library.
-class TDworpatron {
+// What a match changes is its TPlayState part.
+class TDworpatron : public TPlayState {
 public:
     explicit TDworpatron(std::nullptr_t);
     explicit TDworpatron(TGLForm* owner);
@@ -144,39 +127,23 @@ public:
     void SetColourMarksOption(bool on);
     bool FullScreenShown() const;
 
+    // CheckGroups' working list.
     std::vector<TGroupCell> FGroup;
-    TFallingPair FPair[2];
-    uint8_t FNextColours[2][2] = {{0, 0}, {0, 0}};
-    int32_t FScore[2] = {0, 0};
-    bool FSettling[2] = {false, false};
-    float FComboTimer[2] = {0.0f, 0.0f};
-    int32_t FComboCount[2] = {0, 0};
     TGLForm* FForm = nullptr;
     // Set by a window game once it has started; null when headless.
     std::unique_ptr<TWindowSide> FWindow;
     // The window game's end: saves and frees what it loaded (FWindow->Close).
     void CloseWindowGame();
     std::unique_ptr<Timer> FGravityTimer;
-    int32_t FLevel = 0;
-    float FFallSpeed = 0.0f;
-    float FFrameTime = 0.0f;
     bool FMusic = false;
-    float FBannerFade = 0.0f;
-    std::string FBannerTexture;
     std::unique_ptr<Timer> FLoadTimer;
     std::vector<std::unique_ptr<TDworpScenarioSet>> FScenarioSets;
-    TStoryState FStory;
-    TPlayGround FPlayground[2];
     bool FReady = false;
-    int32_t FScenarioIndex = 0;
     // dworp.ini as read at start-up, for what is applied after it (volumes,
     // pause on focus loss, swap synchronisation).
     GameSettings FSettings;
     // Pairs that have landed in either well since the program started.
     uint64_t FPairsLanded = 0;
-    // Hundredths of a second of game time since the game ended (topped out,
-    // story time up) or the story-end page opened.
-    float FEndTime = 0.0f;
 
     // An online match (net/). FOnline is installed by the program and null
     // without a network; FOutbox is set while a match runs, and player 2's
@@ -231,9 +198,6 @@ public:
     void SaveScoreList(THighScoreList& list);
     // Reads the score lists the player's files hold again (the high score page opens).
     void RefreshScoreLists();
-    // The computer plays this side of a match: the keyboard's presses of
-    // its keys are ignored then.
-    bool FComputerPlays[2] = {false, false};
     // The "Player 2" choice dworp.ini held at start-up (Player2Choices()).
     int32_t FPlayer2Setting = 0;
 
@@ -293,8 +257,6 @@ public:
     // A story file is a regular file of at most this many bytes; anything
     // else is refused before it is read.
     static constexpr size_t MaxStoryFileSize = 1024 * 1024;
-    // The file the story levels were last read from.
-    std::string FStoryFile;
     void StartNewLevelStoryMode();
     void FinishStoryMode();
     // Decides how the level intro waits; unset, a headless game takes Enter at once.
@@ -460,16 +422,10 @@ void SetStartUpGLState();
 
 // Globals shared by the game's parts.
 extern TDworpatron* Game;
-extern TPlayerKeys PlayerKeys[2];
-extern bool GameInProgress;
-extern bool GameOver;
-extern uint8_t Loser;
-extern bool Paused;
-extern bool EnteringName;
-extern std::string NameText;
+// PlayerKeys, GameInProgress, GameOver, Loser, Paused, EnteringName,
+// NameText and TwoPlayer are the play flags (PlayState.h).
 extern bool FullScreen;
 extern std::string Language;
-extern bool TwoPlayer;
 extern std::string DetailSP;
 extern std::string DetailMP;
 // Draw the wells from cached pictures (the [display] fastdraw setting).

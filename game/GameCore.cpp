@@ -8,16 +8,9 @@
 // what a window game adds reached through FWindow (Dworpatron_Global.cpp).
 
 TDworpatron* Game = nullptr;
-TPlayerKeys PlayerKeys[2] = {GameSettings().Keys[0], GameSettings().Keys[1]};
-bool GameInProgress = false;
-bool GameOver = false;
-uint8_t Loser = 0;
-bool Paused = false;
-bool EnteringName = false;
-std::string NameText;
+TPlayFlags PlayFlags;
 bool FullScreen = false;
 std::string Language = "english";
-bool TwoPlayer = false;
 std::string DetailSP = "high";
 std::string DetailMP = "high";
 bool FastDraw = true;

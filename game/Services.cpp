@@ -81,16 +81,8 @@ void DestroyServices()
 
 void ResetGameGlobals()
 {
-    GameInProgress = false;
-    GameOver = false;
-    Loser = 0;
-    Paused = false;
-    EnteringName = false;
-    NameText.clear();
-    TwoPlayer = false;
+    PlayFlags = {};
     const GameSettings defaults;
-    PlayerKeys[0] = defaults.Keys[0];
-    PlayerKeys[1] = defaults.Keys[1];
     FastDraw = defaults.FastDraw;
     ColourMarks = defaults.ColourMarks;
 }

@@ -8,6 +8,9 @@
 void CreateServices();
 void DestroyServices();
 
-// Puts the game's shared flags (game over, pause, name entry, two-player,
-// key bindings) back to their values at program start, for a fresh headless game.
+// Puts the play flags (game over, pause, name entry, two-player, key
+// bindings) and the drawing choices back to their values at program start,
+// for a fresh headless game. The game object's own play state starts fresh
+// with the object. The window's, language's and fonts' globals are the
+// program's, not a game's, and stay.
 void ResetGameGlobals();

@@ -28,23 +28,8 @@
 // Everything of the game a recording may change, kept while it plays and
 // put back afterwards, so that a game left for the menu can be continued.
 struct GameSnapshot {
-    TFallingPair Pair[2];
-    uint8_t NextColours[2][2];
-    int32_t Score[2];
-    bool Settling[2];
-    bool ComputerPlays[2];
-    float ComboTimer[2];
-    int32_t ComboCount[2];
-    int32_t Level;
-    float FallSpeed, FrameTime, BannerFade, EndTime;
-    std::string BannerTexture, StoryFile;
-    TStoryState Story;
-    TPlayGround Playground[2];
-    int32_t ScenarioIndex;
-    TPlayerKeys Keys[2];
-    bool InProgress, Over, Pause, Entering, Two;
-    uint8_t LoserIndex;
-    std::string Name;
+    TPlayState State;
+    TPlayFlags Flags;
     uint32_t Seed;
     std::vector<TTextParticle> Texts[2];
     std::vector<TStarParticle> Stars[2];
@@ -58,36 +43,12 @@ struct GameSnapshot {
 
     void Take(const TDworpatron& g)
     {
+        State = g;
+        Flags = PlayFlags;
         for (int p = 0; p < 2; ++p) {
-            Pair[p] = g.FPair[p];
-            NextColours[p][0] = g.FNextColours[p][0];
-            NextColours[p][1] = g.FNextColours[p][1];
-            Score[p] = g.FScore[p];
-            Settling[p] = g.FSettling[p];
-            ComputerPlays[p] = g.FComputerPlays[p];
-            ComboTimer[p] = g.FComboTimer[p];
-            ComboCount[p] = g.FComboCount[p];
-            Playground[p] = g.FPlayground[p];
-            Keys[p] = PlayerKeys[p];
             Texts[p] = TextParticles[p]->FParticles;
             Stars[p] = StarParticles[p]->FParticles;
         }
-        Level = g.FLevel;
-        FallSpeed = g.FFallSpeed;
-        FrameTime = g.FFrameTime;
-        BannerFade = g.FBannerFade;
-        EndTime = g.FEndTime;
-        BannerTexture = g.FBannerTexture;
-        StoryFile = g.FStoryFile;
-        Story = g.FStory;
-        ScenarioIndex = g.FScenarioIndex;
-        InProgress = GameInProgress;
-        Over = GameOver;
-        Pause = Paused;
-        Entering = EnteringName;
-        Two = TwoPlayer;
-        LoserIndex = Loser;
-        Name = NameText;
         Seed = Rng::Seed();
         NewGameItem = Menu->FNewGameItem;
         Difficulty = Menu->FDifficulty;
@@ -105,36 +66,12 @@ struct GameSnapshot {
 
     void Put(TDworpatron& g) const
     {
+        static_cast<TPlayState&>(g) = State;
+        PlayFlags = Flags;
         for (int p = 0; p < 2; ++p) {
-            g.FPair[p] = Pair[p];
-            g.FNextColours[p][0] = NextColours[p][0];
-            g.FNextColours[p][1] = NextColours[p][1];
-            g.FScore[p] = Score[p];
-            g.FSettling[p] = Settling[p];
-            g.FComputerPlays[p] = ComputerPlays[p];
-            g.FComboTimer[p] = ComboTimer[p];
-            g.FComboCount[p] = ComboCount[p];
-            g.FPlayground[p] = Playground[p];
-            PlayerKeys[p] = Keys[p];
             TextParticles[p]->FParticles = Texts[p];
             StarParticles[p]->FParticles = Stars[p];
         }
-        g.FLevel = Level;
-        g.FFallSpeed = FallSpeed;
-        g.FFrameTime = FrameTime;
-        g.FBannerFade = BannerFade;
-        g.FEndTime = EndTime;
-        g.FBannerTexture = BannerTexture;
-        g.FStoryFile = StoryFile;
-        g.FStory = Story;
-        g.FScenarioIndex = ScenarioIndex;
-        GameInProgress = InProgress;
-        GameOver = Over;
-        Paused = Pause;
-        EnteringName = Entering;
-        TwoPlayer = Two;
-        Loser = LoserIndex;
-        NameText = Name;
         Rng::SetSeed(Seed);
         Menu->FNewGameItem = NewGameItem;
         Menu->FDifficulty = Difficulty;
@@ -277,7 +214,7 @@ void Player::Stop(bool withScenery)
     if (!active_)
         return;
     active_ = false;
-    const bool regenerate = saved_->InProgress;
+    const bool regenerate = saved_->Flags.GameInProgress;
     saved_->Put(game_);
     if (game_.FGravityTimer)
         game_.FGravityTimer->SetEnabled(true);
@@ -591,7 +528,7 @@ void Player::KeyDown(uint16_t key, bool repeated)
 {
     if (!active_)
         return;
-    const TPlayerKeys* keys = saved_ ? saved_->Keys : PlayerKeys;
+    const TPlayerKeys* keys = saved_ ? saved_->Flags.PlayerKeys : PlayerKeys;
     if (key == VirtualKeys::Escape || (atEnd_ && key == VirtualKeys::Return && !repeated)) {
         stopWanted_ = true;
     } else if (key == VirtualKeys::Char('P') && !repeated && !atEnd_ && !GameOver) {

@@ -80,7 +80,7 @@ void Recorder::GameStarting(GameStart start, int startLevel, int difficulty)
     }
     const bool story = start == GameStart::Story;
     info_ = {now_(), story ? Mode::Story : ModeOfNewGame(game_)};
-    body_ = CarriedStateLines(game_, !story, game_.FStoryFile);
+    body_ = CarriedStateLines(game_, !story);
     startLine_ = StartLine(story, startLevel, difficulty, game_.FStoryFile);
     framesLine_.clear();
     lineTokens_ = 0;

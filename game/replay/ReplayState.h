@@ -31,9 +31,10 @@ struct Environment {
 // Everything a start leaves as it was, so that a fresh game given these
 // lines goes on exactly as this one will: the generator, the bindings, the
 // next colours, pause, the eyes' blink timers, effects still flying, the
-// high score lists, and with newGame the story state a new game keeps.
-// storyFile is the story the game loaded, as a game path.
-std::string CarriedStateLines(const TDworpatron& game, bool newGame, const std::string& storyFile);
+// high score lists, and with newGame the story the game loaded and the
+// state a new game keeps of it. Written from the same table as the JSON
+// state and read back by ApplyState.
+std::string CarriedStateLines(const TDworpatron& game, bool newGame);
 // The menu's changes that a game left running sees when it goes on:
 // two-player, the scenario and the menu's own page and row.
 std::string MenuLines(const TDworpatron& game);
