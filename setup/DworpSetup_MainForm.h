@@ -2,6 +2,7 @@
 
 #include "DisplayModes.h"
 #include "IniFile.h"
+#include "SettingsSchema.h"
 
 #include <QDialog>
 
@@ -90,10 +91,10 @@ public:
 
 private:
     struct StoredMode {
-        uint16_t Width = 640;
-        uint16_t Height = 480;
-        uint16_t Bpp = 32;
-        uint16_t Freq = 60;
+        uint16_t Width = static_cast<uint16_t>(SettingsSchema::SetupMode.Width);
+        uint16_t Height = static_cast<uint16_t>(SettingsSchema::SetupMode.Height);
+        uint16_t Bpp = static_cast<uint16_t>(SettingsSchema::SetupMode.Bpp);
+        uint16_t Freq = static_cast<uint16_t>(SettingsSchema::SetupMode.Freq);
     };
 
     void BuildWindow();
