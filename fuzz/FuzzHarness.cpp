@@ -3,6 +3,7 @@
 #include "MessageBox.h"
 
 #include <cstdio>
+#include <set>
 #include <unistd.h>
 
 namespace FuzzHarness {
@@ -22,10 +23,33 @@ TEntry ByName(const std::string& name)
     return nullptr;
 }
 
+namespace {
+
+// The scratch files handed out, removed when the process ends so that runs
+// leave nothing in memory behind them.
+std::set<std::string>& ScratchFiles()
+{
+    static std::set<std::string> files;
+    return files;
+}
+
+void RemoveScratchFiles()
+{
+    for (const std::string& path : ScratchFiles()) {
+        std::remove(path.c_str());
+        std::remove((path + ".lock").c_str()); // the lock file of a high score list saved there
+    }
+}
+
+} // namespace
+
 std::string ScratchPath(const std::string& name)
 {
     static const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return dir + "/dworp-fuzz-" + std::to_string(getpid()) + "-" + name;
+    std::string path = dir + "/dworp-fuzz-" + std::to_string(getpid()) + "-" + name;
+    if (ScratchFiles().insert(path).second && ScratchFiles().size() == 1)
+        std::atexit(RemoveScratchFiles);
+    return path;
 }
 
 std::string Scratch(const std::string& name, const uint8_t* data, size_t size)
