@@ -118,12 +118,13 @@ const char* const LanguageHint[] = {
     "the game. This configuration utility will always be in english.",
 };
 
+// %1 stands for the default port.
 const char* const OnlineHint[] = {
     "For a match against a friend on another computer.",
     "Name: what your opponent sees over your well.",
-    "Port: where the game waits when you host (UDP, default 7117);",
+    "Port: where the game waits when you host (UDP, default %1);",
     "let it through the firewall of the hosting computer.",
-    "Address: the host to join, as name or number, :port if not 7117.",
+    "Address: the host to join, as name or number, :port if not %1.",
     "Meeting service: HOST[:PORT] of a dworpmeet (UDP, default 7118)",
     "for match codes and play without router setup; empty for none.",
 };
@@ -393,7 +394,9 @@ QWidget* TMainForm::BuildOnlineBox()
     auto* grid = new QGridLayout(box);
     grid->addWidget(new QLabel("Name : "), 0, 0);
     grid->addWidget(OnlineName, 0, 1);
-    grid->addWidget(InfoPicture("Image6", OnlineHint), 0, 2);
+    QLabel* hint = InfoPicture("Image6", OnlineHint);
+    hint->setToolTip(hint->toolTip().arg(DefaultOnlinePort));
+    grid->addWidget(hint, 0, 2);
     grid->addWidget(new QLabel("Port : "), 1, 0);
     grid->addWidget(OnlinePort, 1, 1);
     grid->addWidget(new QLabel("Address : "), 2, 0);

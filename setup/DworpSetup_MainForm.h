@@ -2,7 +2,6 @@
 
 #include "DisplayModes.h"
 #include "IniFile.h"
-#include "SettingsSchema.h"
 
 #include <QDialog>
 
@@ -90,11 +89,12 @@ public:
     IniFile DialogValues(IniFile ini) const;
 
 private:
+    // The mode dworp.ini names, read with the others when the window opens.
     struct StoredMode {
-        uint16_t Width = static_cast<uint16_t>(SettingsSchema::SetupMode.Width);
-        uint16_t Height = static_cast<uint16_t>(SettingsSchema::SetupMode.Height);
-        uint16_t Bpp = static_cast<uint16_t>(SettingsSchema::SetupMode.Bpp);
-        uint16_t Freq = static_cast<uint16_t>(SettingsSchema::SetupMode.Freq);
+        uint16_t Width = 0;
+        uint16_t Height = 0;
+        uint16_t Bpp = 0;
+        uint16_t Freq = 0;
     };
 
     void BuildWindow();

@@ -7,6 +7,7 @@
 #include "Error.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -132,6 +133,9 @@ TEST_F(SettingsSchemaDialog, ShowsTheDefaultsOfAMissingFileWithinTheSchemasRange
     EXPECT_EQ(form.ComboDworpDetailsSP->count(), SettingsSchema::DetailSP.Max + 1);
     EXPECT_EQ(form.ComboDworpDetailsTP->count(), SettingsSchema::DetailMP.Max + 1);
     EXPECT_EQ(form.ComboOpponent->count(), static_cast<int>(std::size(SettingsSchema::OpponentValues)));
+    const QString hint = form.findChild<QLabel*>("Image6")->toolTip();
+    EXPECT_TRUE(hint.contains(QString("(UDP, default %1)").arg(SettingsSchema::OnlinePort.Default))) << hint.toStdString();
+    EXPECT_FALSE(hint.contains("%1")) << hint.toStdString();
 }
 
 } // namespace
