@@ -36,30 +36,6 @@
 #define GL_RESCALE_NORMAL 0x803A
 #endif
 
-TDworpatron* Game = nullptr;
-TPlayerKeys PlayerKeys[2] = {GameSettings().Keys[0], GameSettings().Keys[1]};
-bool GameInProgress = false;
-bool GameOver = false;
-uint8_t Loser = 0;
-bool Paused = false;
-bool EnteringName = false;
-std::string NameText;
-bool FullScreen = false;
-std::string Language = "english";
-bool TwoPlayer = false;
-std::string DetailSP = "high";
-std::string DetailMP = "high";
-bool FastDraw = true;
-long long KeptWellsAbove = 800 * 600;
-bool ColourMarks = false;
-int64_t PerfFrequency = 0;
-int32_t FrameCount = 0;
-TTextureManager* ScenarioTextures = nullptr;
-TTexFont* MainFont = nullptr;
-TTexFont* SecondFont = nullptr;
-bool ScoreSaveFailed = false;
-ProgramOptions::GameOptions LaunchOptions;
-
 namespace {
 
 // A game path below "data", where the data really is.
@@ -195,10 +171,46 @@ std::string GLString(GLenum name)
 
 } // namespace
 
+namespace {
+
+// The window game's part of the game object: its end, and the score files.
+class WindowGame final : public TWindowSide {
+public:
+    explicit WindowGame(TDworpatron& game) : game_(game) {}
+    void Close() override { game_.CloseWindowGame(); }
+
+    bool FullScreenShown() const override { return game_.FForm->Window().IsFullScreen(); }
+    void ToggleFullScreen() override { game_.ToggleFullScreen(); }
+
+    void SaveScoreList(THighScoreList& list) override
+    {
+        // Only the lists read from the files go back to them; a stand-in (a
+        // recording's while it plays) never reaches the player's files.
+        if (&list == resources.highScores.get())
+            WriteList(list, HighScoreFile());
+        else if (&list == resources.storyScores.get())
+            WriteList(list, StoryScoreFile());
+    }
+
+    void RefreshScoreLists() override
+    {
+        // Another copy of the game may have entered scores since.
+        if (HighScores && HighScores == resources.highScores.get())
+            HighScores->Refresh(HighScoreFile());
+        if (StoryScores && StoryScores == resources.storyScores.get())
+            StoryScores->Refresh(StoryScoreFile());
+    }
+
+    void ShowScenarioScreen(bool loading) override { Menu->ShowScenarioScreen(loading); }
+
+private:
+    TDworpatron& game_;
+};
+
+} // namespace
+
 TDworpatron::TDworpatron(TGLForm* owner) : FForm(owner)
 {
-    if (Headless())
-        return;
     const std::vector<GamePaths::Problem> problems = GamePaths::PrepareUserFiles();
     OpenLog();
     ReportUnwritable(problems);
@@ -215,6 +227,8 @@ TDworpatron::TDworpatron(TGLForm* owner) : FForm(owner)
         FLoadTimer = std::make_unique<Timer>(75, true, [this] { StartUp(); });
         FReady = false;
         LoadLoadingScreen();
+        // Last, so that a failed start closes only what it opened.
+        FWindow = std::make_unique<WindowGame>(*this);
     } catch (const std::exception& error) {
         // The object never comes into being, so close what it opened.
         Log->LogMessage(error.what());
@@ -263,10 +277,8 @@ void TDworpatron::ReleaseResources()
     Release(resources.menu, Menu);
 }
 
-TDworpatron::~TDworpatron()
+void TDworpatron::CloseWindowGame()
 {
-    if (Headless())
-        return;
     Log->LogMessage("Closing game");
     FLoadTimer.reset();
     if (FReady)
@@ -368,24 +380,6 @@ void TDworpatron::ApplySwapInterval()
         Log->LogMessage("Vertical sync is not available; frames are not synchronised");
 }
 
-void TDworpatron::ApplySettings(const GameSettings& settings)
-{
-    FSettings = settings;
-    FullScreen = settings.FullScreen;
-    FMusic = settings.Music;
-    PlayerKeys[0] = settings.Keys[0];
-    PlayerKeys[1] = settings.Keys[1];
-    Language = settings.Language;
-    DetailSP = settings.DetailSP;
-    DetailMP = settings.DetailMP;
-    FastDraw = settings.FastDraw;
-    ColourMarks = settings.ColourMarks;
-    FOnlineSettings = settings.Online;
-    FPlayer2Setting = settings.Player2;
-    if (Menu)
-        Menu->FPlayer2 = static_cast<int8_t>(settings.Player2);
-}
-
 void TDworpatron::SavePlayer2Choice()
 {
     const auto choices = Player2Choices();
@@ -459,25 +453,6 @@ void TDworpatron::StartUp()
         LogStartUpFailed();
         Application::Terminate(1);
     }
-}
-
-void TDworpatron::SaveScoreList(THighScoreList& list)
-{
-    // Only the lists read from the files go back to them; a stand-in (a
-    // recording's while it plays) never reaches the player's files.
-    if (&list == resources.highScores.get())
-        WriteList(list, HighScoreFile());
-    else if (&list == resources.storyScores.get())
-        WriteList(list, StoryScoreFile());
-}
-
-void TDworpatron::RefreshScoreLists()
-{
-    // Another copy of the game may have entered scores since.
-    if (HighScores && HighScores == resources.highScores.get())
-        HighScores->Refresh(HighScoreFile());
-    if (StoryScores && StoryScores == resources.storyScores.get())
-        StoryScores->Refresh(StoryScoreFile());
 }
 
 void TDworpatron::LoadResources()

@@ -9,6 +9,7 @@
 #include "WellSpace.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,11 +58,29 @@ struct KeySource {
     static constexpr KeySource Computer(int p) { return {static_cast<int8_t>(p)}; }
 };
 
+// What a window game adds around the rules (Dworpatron_Global.cpp, above
+// the rules library): the rules reach the window and the player's score
+// files through this only.
+class TWindowSide {
+public:
+    virtual ~TWindowSide() = default;
+    // The window game's end, once, from the game's destructor.
+    virtual void Close() = 0;
+    virtual bool FullScreenShown() const = 0;
+    virtual void ToggleFullScreen() = 0;
+    virtual void SaveScoreList(THighScoreList& list) = 0;
+    virtual void RefreshScoreLists() = 0;
+    // The story level's scenario screen while it loads, then with its goals.
+    virtual void ShowScenarioScreen(bool loading) = 0;
+};
+
 // The game object: both players' state, the rules and the frames.
-// Constructed with a window it starts the real game; constructed with none
-// it holds the rules only, for dworpsim, the tests and the benchmarks.
+// Constructed with a window it starts the real game (the drawing library);
+// constructed with nullptr it holds the rules only, for dworpsim, the tests
+// and the benchmarks, and needs nothing above the rules library.
 class TDworpatron {
 public:
+    explicit TDworpatron(std::nullptr_t);
     explicit TDworpatron(TGLForm* owner);
     ~TDworpatron();
     TDworpatron(const TDworpatron&) = delete;
@@ -133,6 +152,10 @@ public:
     float FComboTimer[2] = {0.0f, 0.0f};
     int32_t FComboCount[2] = {0, 0};
     TGLForm* FForm = nullptr;
+    // Set by a window game once it has started; null when headless.
+    std::unique_ptr<TWindowSide> FWindow;
+    // The window game's end: saves and frees what it loaded (FWindow->Close).
+    void CloseWindowGame();
     std::unique_ptr<Timer> FGravityTimer;
     int32_t FLevel = 0;
     float FFallSpeed = 0.0f;
@@ -406,11 +429,15 @@ private:
     void TellFrameAdvanced();
     bool FallStep(TFallingPair& pair, uint8_t (&next)[2], int p, TPlayGround& playground);
 
-    std::unique_ptr<TFrameCaches> FFrameCaches;
+    // Made by the drawing library with a deleter of its own, so that the
+    // rules library, where the game object is destroyed, needs no GL.
+    template <typename T>
+    using DrawingPtr = std::unique_ptr<T, void (*)(T*)>;
+    DrawingPtr<TFrameCaches> FFrameCaches{nullptr, nullptr};
     // This frame's bands came with the kept wells (DrawWellsKept).
     bool FBandsComposed = false;
     std::string FBandsKey;
-    std::unique_ptr<TBackBuffer> FBackBuffer;
+    DrawingPtr<TBackBuffer> FBackBuffer{nullptr, nullptr};
     // This frame finds the frame shown last in the window (ClearForFrame);
     // this frame keeps its picture in the window for the next.
     bool FStillShown = false;

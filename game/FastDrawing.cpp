@@ -253,7 +253,7 @@ void DrawWellQuads(const TWellView& view, const TDworpImpostors& impostors, cons
 TFrameCaches& TDworpatron::DrawCaches()
 {
     if (!FFrameCaches)
-        FFrameCaches = std::make_unique<TFrameCaches>();
+        FFrameCaches = DrawingPtr<TFrameCaches>(new TFrameCaches(), [](TFrameCaches* caches) { delete caches; });
     return *FFrameCaches;
 }
 

@@ -98,7 +98,7 @@ TPixelRect PanelRect(int width, int height, bool story)
 TBackBuffer& TDworpatron::WindowBackBuffer()
 {
     if (!FBackBuffer)
-        FBackBuffer = std::make_unique<TBackBuffer>();
+        FBackBuffer = DrawingPtr<TBackBuffer>(new TBackBuffer(), [](TBackBuffer* buffer) { delete buffer; });
     return *FBackBuffer;
 }
 

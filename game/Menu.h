@@ -164,3 +164,8 @@ extern TMenuPage* ReplaysPage;
 std::string StoryTimeText(double ms);
 // "m:s" for a time in milliseconds, as on the high score page.
 std::string ScoreTimeText(double ms);
+// The options page's rows: whether one sets a volume, a switch's value, a
+// volume's value (OptionsKeys.cpp).
+bool IsOptionVolumeRow(int row);
+bool OptionSwitch(int row);
+int OptionVolume(int row);

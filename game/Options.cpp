@@ -2,13 +2,11 @@
 // each applies at once and is kept in dworp.ini.
 #include "Dworpatron_Global.h"
 
-#include "Dworpatron_MainForm.h"
 #include "FileSystem.h"
 #include "GamePaths.h"
 #include "IniFile.h"
 #include "SettingsSchema.h"
 #include "SoundSystem.h"
-#include "Window.h"
 #include "htmlLogger.h"
 
 #include <algorithm>
@@ -32,7 +30,7 @@ void KeepOption(const TDworpatron& game, const SettingsSchema::Key& key, int val
 
 bool TDworpatron::FullScreenShown() const
 {
-    return Headless() ? FSettings.FullScreen : FForm->Window().IsFullScreen();
+    return FWindow ? FWindow->FullScreenShown() : FSettings.FullScreen;
 }
 
 void TDworpatron::SetMusicOption(bool on)
@@ -69,12 +67,12 @@ void TDworpatron::SetFullScreenOption(bool on)
 {
     if (on == FullScreenShown())
         return;
-    if (Headless()) {
+    if (!FWindow) {
         FSettings.FullScreen = on;
         return;
     }
     // As F11 does it, and remembered the same way.
-    ToggleFullScreen();
+    FWindow->ToggleFullScreen();
 }
 
 void TDworpatron::SetFastDrawOption(bool on)

@@ -184,3 +184,10 @@ void TDworpatron::SetUpPlayState()
     PerfFrequency = Clock::Frequency();
     FFallSpeed = 0.025f;
 }
+
+TDworpScenarioSet* TDworpatron::CurrentScenarioSet() const
+{
+    if (FScenarioIndex < 0 || static_cast<size_t>(FScenarioIndex) >= FScenarioSets.size())
+        return nullptr;
+    return FScenarioSets[static_cast<size_t>(FScenarioIndex)].get();
+}

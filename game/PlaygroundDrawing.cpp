@@ -158,13 +158,6 @@ void SetUpSceneLight()
     glLightfv(GL_LIGHT0, GL_POSITION, position);
 }
 
-TDworpScenarioSet* TDworpatron::CurrentScenarioSet() const
-{
-    if (FScenarioIndex < 0 || static_cast<size_t>(FScenarioIndex) >= FScenarioSets.size())
-        return nullptr;
-    return FScenarioSets[static_cast<size_t>(FScenarioIndex)].get();
-}
-
 void TDworpatron::DrawPlayground(TPlayGround& playground, TFallingPair pair, const uint8_t (&next)[2])
 {
     SetUpSceneLight();

@@ -4,7 +4,6 @@
 #include "Error.h"
 #include "FileSystem.h"
 #include "GamePaths.h"
-#include "IniFile.h"
 #include "LoadingText.h"
 #include "PackageUnit.h"
 #include "Streams.h"
@@ -35,22 +34,6 @@ const float SideCorners[4][4][3] = {
 };
 const float CornerTexCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
-// A relative name without a ".." part: it names something inside the
-// directory it is joined to.
-bool StaysBelow(const std::string& name)
-{
-    if (!name.empty() && (name.front() == '/' || name.front() == '\\'))
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = std::min(name.find_first_of("/\\", start), name.size());
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 void DeleteTexture(uint32_t& texture)
 {
     if (texture != 0)
@@ -79,9 +62,20 @@ public:
 
 } // namespace
 
-TDworpScenarioSet::~TDworpScenarioSet()
+class TDworpScenarioSet::GLPictures final : public TDworpScenarioSet::Pictures {
+public:
+    explicit GLPictures(TDworpScenarioSet& set) : set_(set) {}
+    ~GLPictures() override { set_.DeletePictures(); }
+    GLPictures(const GLPictures&) = delete;
+    GLPictures& operator=(const GLPictures&) = delete;
+    void Generate(bool showProgress) override { set_.GeneratePictures(showProgress); }
+
+private:
+    TDworpScenarioSet& set_;
+};
+
+void TDworpScenarioSet::DeletePictures()
 {
-    // Without a context (headless sets) nothing was ever made.
     if (SceneryList != 0)
         glDeleteLists(SceneryList, 1);
     for (auto& texture : BackdropTextures)
@@ -92,40 +86,11 @@ TDworpScenarioSet::~TDworpScenarioSet()
     DeleteTexture(TwoPlayerBackground);
 }
 
-void TDworpScenarioSet::ReadSettings(const std::string& FileName)
-{
-    if (!Fs::FileExists(FileName))
-        throw DworpError("TDworpScenarioSet->LoadFromFile->" + FileName + " not found!");
-    IniFile ini;
-    try {
-        ini = IniFile::Read(FileName);
-    } catch (const InOutError& error) {
-        throw DworpError(std::string("TDworpScenarioSet->LoadFromFile->") + error.what());
-    }
-    const std::string directory = ini.ReadString("scenario", "directory", "");
-    const std::string dworpMap = ini.ReadString("scenario", "dworpmap", "refmap_1");
-    // An add-on's files stay in the data directory.
-    if (!StaysBelow(directory))
-        throw DworpError("TDworpScenarioSet->LoadFromFile->" + FileName + ": the directory " + directory +
-            " is not inside data\\scenarios");
-    if (!StaysBelow(dworpMap))
-        throw DworpError("TDworpScenarioSet->LoadFromFile->" + FileName + ": the reflection map " + dworpMap +
-            " is not inside data\\textures\\refmaps");
-    Directory = GamePaths::DataFile("data\\scenarios\\" + directory);
-    DworpMap = dworpMap;
-    FogEnabled = ini.ReadInteger("fog", "enabled", 0) != 0;
-    FogColor[0] = static_cast<float>(ini.ReadInteger("fog", "red", 0)) / 255.0f;
-    FogColor[1] = static_cast<float>(ini.ReadInteger("fog", "green", 0)) / 255.0f;
-    FogColor[2] = static_cast<float>(ini.ReadInteger("fog", "blue", 0)) / 255.0f;
-    FogStart = static_cast<float>(ini.ReadInteger("fog", "start", 0)) / 10.0f;
-    FogEnd = static_cast<float>(ini.ReadInteger("fog", "end", 0)) / 10.0f;
-    DisplayName = ini.ReadString("language", Language, "- ? -");
-    Author = ini.ReadString("scenario", "Author", "- ? -");
-}
-
 void TDworpScenarioSet::LoadFromFile(const std::string& FileName)
 {
     ReadSettings(FileName);
+    if (!FPictures)
+        FPictures = std::make_unique<GLPictures>(*this);
     DeleteTexture(PreviewTexture);
     if (!Fs::DirectoryExists(Directory))
         throw DworpError("Scenario " + Directory + "->Directory not found! (" + FileName + ")");
@@ -191,15 +156,8 @@ void TDworpScenarioSet::GenerateFromPackage(const std::string& packageFile, TAll
     model.LoadFromStream(stream);
 }
 
-void TDworpScenarioSet::Generate(bool ShowProgress)
+void TDworpScenarioSet::GeneratePictures(bool ShowProgress)
 {
-    static uint32_t generations = 0;
-    Generation = ++generations;
-    // Headless games (no GL, no scenario textures) have nothing to build.
-    if (!ScenarioTextures) {
-        Calls.push_back(std::string("Generate ") + (ShowProgress ? "1" : "0"));
-        return;
-    }
     if (ShowProgress)
         ShowLoadingText("Erstelle Szenario \"" + Directory + "\"", "Generating scenario \"" + Directory + "\"",
             PreviewTexture);

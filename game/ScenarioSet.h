@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,12 @@ class TAll3DSMesh;
 // two-player screen need; Generate builds everything else for play. Both
 // need a current OpenGL context. Only the set generated last may be drawn,
 // because every set shares the scenario texture manager ScenarioTextures.
+// The pictures are the drawing library's part (ScenarioSet.cpp): LoadFromFile
+// attaches them, and the rules (Scenarios.cpp) never touch GL themselves.
 class TDworpScenarioSet {
 public:
     TDworpScenarioSet() = default;
-    ~TDworpScenarioSet(); // deletes the set's own textures and list
+    ~TDworpScenarioSet(); // deletes the set's own textures and list, if any
     TDworpScenarioSet(const TDworpScenarioSet&) = delete;
     TDworpScenarioSet& operator=(const TDworpScenarioSet&) = delete;
 
@@ -61,6 +64,17 @@ public:
     std::vector<std::string> Calls;
 
 private:
+    // What the set made on GL: built on Generate, freed with the set.
+    class Pictures {
+    public:
+        virtual ~Pictures() = default;
+        virtual void Generate(bool showProgress) = 0;
+    };
+    class GLPictures;
+    std::unique_ptr<Pictures> FPictures;
+
+    void GeneratePictures(bool ShowProgress);
+    void DeletePictures();
     void LoadPackagePictures(const std::string& packageFile);
     void GenerateFromPackage(const std::string& packageFile, TAll3DSMesh& model);
 };

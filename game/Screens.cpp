@@ -3,7 +3,6 @@
 #include "Dworpatron_FX.h"
 #include "Dworpatron_Global.h"
 #include "Random.h"
-#include "RuleMath.h"
 #include "ScenarioSet.h"
 #include "glFont.h"
 #include "glTextureManager.h"
@@ -27,9 +26,6 @@ void Text(const std::string& text, float x, float y, float scale)
         MainFont->DrawText(text, {x, y, 0.1f}, White, 1.0f, scale, true);
 }
 
-// Milliseconds as a whole number; times far outside a game's range are clamped.
-int64_t WholeMilliseconds(double ms) { return RuleMath::Round(ms); }
-
 const TDworpScenarioSet* CurrentSet()
 {
     if (Game == nullptr)
@@ -41,18 +37,6 @@ const TDworpScenarioSet* CurrentSet()
 }
 
 } // namespace
-
-std::string StoryTimeText(double ms)
-{
-    const int64_t t = WholeMilliseconds(ms);
-    return std::to_string(t / 60000) + ":" + std::to_string(t % 60000 / 1000) + "'" + std::to_string(t % 1000);
-}
-
-std::string ScoreTimeText(double ms)
-{
-    const int64_t t = WholeMilliseconds(ms);
-    return std::to_string(t / 60000) + ":" + std::to_string(t % 60000 / 1000);
-}
 
 void TDworpMenu::DrawScreenBackground()
 {

@@ -165,7 +165,8 @@ void TDworpatron::StartNewLevelStoryMode()
         throw DworpError("TDworpatron->StartNewLevelStoryMode->Scenario " + level.Scenario + " not found!");
     }
     FScenarioIndex = found;
-    Menu->ShowScenarioScreen(true);
+    if (FWindow)
+        FWindow->ShowScenarioScreen(true);
     FScenarioSets[found]->Generate(false);
 
     EmptyPlaygrounds();
@@ -186,7 +187,8 @@ void TDworpatron::StartNewLevelStoryMode()
     FStory.TimeLeft = FStory.TimeLimit;
     FStory.DworpsGoal = level.Dworps;
     FStory.DworpsLeft = FStory.DworpsGoal;
-    Menu->ShowScenarioScreen(false);
+    if (FWindow)
+        FWindow->ShowScenarioScreen(false);
     WaitForIntroKey();
 }
 
@@ -239,4 +241,23 @@ void TDworpatron::FinishStoryMode()
     const auto score = static_cast<int32_t>(std::clamp<int64_t>(RuleMath::Round(FStory.Score),
         std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     Menu->FStoryEntryQualifies = StoryScores->FindRank(score) >= 0;
+}
+
+namespace {
+
+// Milliseconds as a whole number; times far outside a game's range are clamped.
+int64_t WholeMilliseconds(double ms) { return RuleMath::Round(ms); }
+
+} // namespace
+
+std::string StoryTimeText(double ms)
+{
+    const int64_t t = WholeMilliseconds(ms);
+    return std::to_string(t / 60000) + ":" + std::to_string(t % 60000 / 1000) + "'" + std::to_string(t % 1000);
+}
+
+std::string ScoreTimeText(double ms)
+{
+    const int64_t t = WholeMilliseconds(ms);
+    return std::to_string(t / 60000) + ":" + std::to_string(t % 60000 / 1000);
 }

@@ -21,8 +21,6 @@ std::string title;
 std::vector<std::string> arguments;
 GLWindow* mainWindow = nullptr;
 IdleHandler idle;
-bool terminated = false;
-int exitCode = 0;
 GamePads pads;
 std::function<void(const std::string&)> logHandler;
 bool sessionEndHandled = false;
@@ -176,34 +174,25 @@ void SetMainWindow(GLWindow* window)
 }
 void SetIdleHandler(IdleHandler handler) { idle = std::move(handler); }
 
-void Terminate(int code)
-{
-    if (!terminated)
-        exitCode = code;
-    terminated = true;
-}
-
-bool Terminated() { return terminated; }
-
 void ProcessMessages()
 {
     CloseIfSessionEnded();
     SDL_Event event;
-    while (!terminated && SDL_PollEvent(&event))
+    while (!Terminated() && SDL_PollEvent(&event))
         Dispatch(event);
-    if (!terminated)
+    if (!Terminated())
         pads.Update(Clock::Milliseconds());
-    if (!terminated)
+    if (!Terminated())
         Timer::FireDue(Clock::Milliseconds());
 }
 
 int Run()
 {
-    while (!terminated) {
+    while (!Terminated()) {
         bool more = false;
         try {
             ProcessMessages();
-            if (terminated)
+            if (Terminated())
                 break;
             more = idle && idle();
         } catch (const std::exception& error) {
@@ -214,7 +203,7 @@ int Run()
         const int64_t wait = Timer::MillisecondsToNext(Clock::Milliseconds());
         SDL_WaitEventTimeout(nullptr, wait < 0 ? 100 : static_cast<int>(std::min<int64_t>(wait, 100)));
     }
-    return exitCode;
+    return ExitCode();
 }
 
 bool PadButtonIsDown(PadButton button)
@@ -240,7 +229,7 @@ bool KeyIsDown(uint16_t vk)
 
 bool QuitRequested()
 {
-    if (terminated || DesktopSession::Ended())
+    if (Terminated() || DesktopSession::Ended())
         return true;
     SDL_PumpEvents();
     SDL_Event events[64];

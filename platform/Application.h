@@ -37,6 +37,8 @@ void SetIdleHandler(IdleHandler handler);
 int Run();
 void Terminate(int exitCode = 0);
 bool Terminated();
+// The code given to the first Terminate.
+int ExitCode();
 
 // Where the loop's own notices go (the game's log); none by default.
 void SetLogHandler(std::function<void(const std::string&)> handler);
