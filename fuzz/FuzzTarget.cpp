@@ -1,4 +1,5 @@
-// One libFuzzer program per format; DWORP_FUZZ_HARNESS names the harness.
+// One libFuzzer program per file reader, engine and game alike;
+// DWORP_FUZZ_HARNESS names its entry in the harness.
 #include "FuzzHarness.h"
 
 #include <cstdlib>

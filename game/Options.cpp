@@ -5,6 +5,7 @@
 #include "FileSystem.h"
 #include "GamePaths.h"
 #include "IniFile.h"
+#include "SettingsSchema.h"
 #include "SoundSystem.h"
 #include "htmlLogger.h"
 
@@ -13,16 +14,15 @@
 namespace {
 
 // Writes one value over the file as it is now; the headless game writes nothing.
-void KeepOption(const TDworpatron& game, const char* section, const char* key, int value)
+void KeepOption(const TDworpatron& game, const SettingsSchema::Key& key, int value)
 {
     if (game.Headless())
         return;
     try {
-        IniFile::Update(GamePaths::SettingsFile(),
-            [&](IniFile& ini) { ini.WriteInteger(section, key, value); });
+        IniFile::Update(GamePaths::SettingsFile(), [&](IniFile& ini) { SettingsSchema::Write(ini, key, value); });
     } catch (const std::exception& error) {
         if (Log)
-            Log->LogMessage(std::string("Could not keep the option ") + key + ": " + error.what());
+            Log->LogMessage(std::string("Could not keep the option ") + key.Name + ": " + error.what());
     }
 }
 
@@ -46,19 +46,19 @@ void TDworpatron::SetMusicOption(bool on)
             SoundSystem->PlayStream();
         }
     }
-    KeepOption(*this, "audio", "music", on ? 1 : 0);
+    KeepOption(*this, SettingsSchema::Music, on ? 1 : 0);
 }
 
 void TDworpatron::SetVolumeOptions(int music, int effects)
 {
-    music = std::clamp(music, 0, 100);
-    effects = std::clamp(effects, 0, 100);
+    music = std::clamp(music, SettingsSchema::MusicVolume.Min, SettingsSchema::MusicVolume.Max);
+    effects = std::clamp(effects, SettingsSchema::EffectsVolume.Min, SettingsSchema::EffectsVolume.Max);
     if (SoundSystem)
         SoundSystem->SetVolumes(music, effects);
     if (music != FSettings.MusicVolume)
-        KeepOption(*this, "audio", "musicvolume", music);
+        KeepOption(*this, SettingsSchema::MusicVolume, music);
     if (effects != FSettings.EffectsVolume)
-        KeepOption(*this, "audio", "effectsvolume", effects);
+        KeepOption(*this, SettingsSchema::EffectsVolume, effects);
     FSettings.MusicVolume = music;
     FSettings.EffectsVolume = effects;
 }
@@ -79,12 +79,12 @@ void TDworpatron::SetFastDrawOption(bool on)
 {
     FastDraw = on;
     FSettings.FastDraw = on;
-    KeepOption(*this, "display", "fastdraw", on ? 1 : 0);
+    KeepOption(*this, SettingsSchema::FastDraw, on ? 1 : 0);
 }
 
 void TDworpatron::SetColourMarksOption(bool on)
 {
     ColourMarks = on;
     FSettings.ColourMarks = on;
-    KeepOption(*this, "display", "colourmarks", on ? 1 : 0);
+    KeepOption(*this, SettingsSchema::ColourMarks, on ? 1 : 0);
 }

@@ -1,18 +1,23 @@
 #include "Player2Choices.h"
 
+#include "SettingsSchema.h"
+
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace {
 
+using SettingsSchema::OpponentValues;
 constexpr Player2Choice Choices[] = {
-    {Player2Control::Person, "person", "opponent_person"},
-    {Player2Control::ComputerEasy, "easy", "opponent_easy"},
-    {Player2Control::ComputerNormal, "normal", "opponent_normal"},
-    {Player2Control::ComputerHard, "hard", "opponent_hard"},
-    {Player2Control::OnlineHost, "online-host", "online_host"},
-    {Player2Control::OnlineJoin, "online-join", "online_join"},
+    {Player2Control::Person, OpponentValues[0], "opponent_person"},
+    {Player2Control::ComputerEasy, OpponentValues[1], "opponent_easy"},
+    {Player2Control::ComputerNormal, OpponentValues[2], "opponent_normal"},
+    {Player2Control::ComputerHard, OpponentValues[3], "opponent_hard"},
+    {Player2Control::OnlineHost, OpponentValues[4], "online_host"},
+    {Player2Control::OnlineJoin, OpponentValues[5], "online_join"},
 };
+static_assert(std::size(Choices) == std::size(OpponentValues));
 
 bool SameIgnoringCase(const std::string& a, const char* b)
 {

@@ -19,10 +19,10 @@ void CheckRange(const std::string& section, const std::string& key, int64_t valu
             " is outside 0.." + std::to_string(max));
 }
 
-uint16_t ReadWord(const IniFile& ini, const std::string& section, const std::string& key, uint16_t fallback)
+uint16_t ReadWord(const IniFile& ini, const SettingsSchema::Key& key)
 {
-    const int value = ini.ReadInteger(section, key, fallback);
-    CheckRange(section, key, value, 65535);
+    const int value = SettingsSchema::ReadWhole(ini, key);
+    CheckRange(key.Section, key.Name, value, key.Max);
     return static_cast<uint16_t>(value);
 }
 
@@ -31,18 +31,20 @@ int64_t Limit(uint32_t displayMax)
     return displayMax == 0 ? MaxDisplaySide : std::min<int64_t>(displayMax, MaxDisplaySide);
 }
 
-void ReadKeys(const IniFile& ini, const std::string& section, TPlayerKeys& keys)
+void ReadKeys(const IniFile& ini, int player, TPlayerKeys& keys)
 {
-    keys.Left = ReadWord(ini, section, "keyleft", keys.Left);
-    keys.Right = ReadWord(ini, section, "keyright", keys.Right);
-    keys.Drop = ReadWord(ini, section, "keydrop", keys.Drop);
-    keys.Rotate = ReadWord(ini, section, "keyrotate", keys.Rotate);
-    keys.InstaDrop = ReadWord(ini, section, "keyinstadrop", keys.InstaDrop);
-    keys.RotateBack = ReadWord(ini, section, "keyrotateback", keys.RotateBack);
+    using namespace SettingsSchema;
+    const auto& schema = PlayerKeys[player];
+    keys.Left = ReadWord(ini, schema[Left]);
+    keys.Right = ReadWord(ini, schema[Right]);
+    keys.Drop = ReadWord(ini, schema[Drop]);
+    keys.Rotate = ReadWord(ini, schema[Rotate]);
+    keys.InstaDrop = ReadWord(ini, schema[InstaDrop]);
+    keys.RotateBack = ReadWord(ini, schema[RotateBack]);
 }
 
 // A name the opponent can be shown: name characters only, at most 15.
-std::string OnlineName(const std::string& text)
+std::string ShownName(const std::string& text)
 {
     std::string name;
     for (char c : text)
@@ -53,59 +55,63 @@ std::string OnlineName(const std::string& text)
 
 void ReadOnline(const IniFile& ini, OnlineSettings& online)
 {
-    const int port = ini.ReadInteger("online", "port", online.Port);
-    if (port >= 1 && port <= 65535)
-        online.Port = static_cast<uint16_t>(port);
-    const std::string address = ini.ReadString("online", "address", "");
+    using namespace SettingsSchema;
+    const int port = ReadWhole(ini, OnlinePort);
+    online.Port = static_cast<uint16_t>(InRange(OnlinePort, port) ? port : OnlinePort.Default);
+    const std::string address = ReadText(ini, OnlineAddress);
     std::string host;
     uint16_t ignored = 0;
     if (NetAddress::ParseHostAndPort(address, online.Port, host, ignored))
         online.Address = address;
-    const std::string meet = ini.ReadString("online", "meetserver", "");
+    const std::string meet = ReadText(ini, MeetServer);
     if (NetAddress::ParseHostAndPort(meet, MeetDefaultPort, host, ignored))
         online.MeetServer = meet;
     // The settings dialog writes UTF-8; the game's texts are Windows-1252.
-    online.Name = OnlineName(TextCodec::Utf8ToCp1252(ini.ReadString("online", "name", "")));
+    online.Name = ShownName(TextCodec::Utf8ToCp1252(ReadText(ini, OnlineName)));
 }
 
 } // namespace
 
 GameSettings ReadGameSettings(const IniFile& ini)
 {
+    using namespace SettingsSchema;
     GameSettings s;
-    s.Width = ReadWord(ini, "display", "width", s.Width);
-    s.Height = ReadWord(ini, "display", "height", s.Height);
-    s.Bpp = ReadWord(ini, "display", "bpp", s.Bpp);
-    s.Freq = ReadWord(ini, "display", "freq", s.Freq);
-    s.FullScreen = ini.ReadBool("display", "fullscreen", false);
-    s.Music = ini.ReadBool("audio", "music", false);
-    ReadKeys(ini, "player1", s.Keys[0]);
-    ReadKeys(ini, "player2", s.Keys[1]);
-    s.Language = ini.ReadString("game", "language", s.Language);
-    s.DetailSP = ini.ReadInteger("display", "dworpdetail_sp", 0) == 0 ? "high" : "low";
-    s.DetailMP = ini.ReadInteger("display", "dworpdetail_mp", 0) == 0 ? "high" : "low";
+    s.Width = ReadWord(ini, Width);
+    s.Height = ReadWord(ini, Height);
+    s.Bpp = ReadWord(ini, Bpp);
+    s.Freq = ReadWord(ini, Freq);
+    s.FullScreen = ReadFlag(ini, FullScreen);
+    s.Music = ReadFlag(ini, Music);
+    ReadKeys(ini, 0, s.Keys[0]);
+    ReadKeys(ini, 1, s.Keys[1]);
+    s.Language = ReadText(ini, Language);
+    // Any detail but high is low.
+    s.DetailSP = ReadWhole(ini, DetailSP) == 0 ? "high" : "low";
+    s.DetailMP = ReadWhole(ini, DetailMP) == 0 ? "high" : "low";
     ReadOnline(ini, s.Online);
-    s.Player2 = Player2ChoiceIndex(ini.ReadString("player2", "opponent", "person"));
-    s.Vsync = ini.ReadBool("display", "vsync", s.Vsync);
-    s.DesktopFullScreen = ini.ReadBool("display", "desktopfullscreen", s.DesktopFullScreen);
-    s.MusicVolume = std::clamp(ini.ReadInteger("audio", "musicvolume", s.MusicVolume), 0, 100);
-    s.EffectsVolume = std::clamp(ini.ReadInteger("audio", "effectsvolume", s.EffectsVolume), 0, 100);
-    s.PauseOnFocusLoss = ini.ReadBool("game", "pauseonfocusloss", s.PauseOnFocusLoss);
-    s.FastDraw = ini.ReadInteger("display", "fastdraw", 1) != 0;
-    s.ColourMarks = ini.ReadBool("display", "colourmarks", s.ColourMarks);
+    s.Player2 = Player2ChoiceIndex(ReadText(ini, Opponent));
+    s.Vsync = ReadFlag(ini, Vsync);
+    s.DesktopFullScreen = ReadFlag(ini, DesktopFullScreen);
+    s.MusicVolume = ReadNearest(ini, MusicVolume);
+    s.EffectsVolume = ReadNearest(ini, EffectsVolume);
+    s.PauseOnFocusLoss = ReadFlag(ini, PauseOnFocusLoss);
+    s.FastDraw = ReadFlag(ini, FastDraw);
+    s.ColourMarks = ReadFlag(ini, ColourMarks);
     return s;
 }
 
 void CheckDisplaySize(const GameSettings& settings, uint32_t maxWidth, uint32_t maxHeight)
 {
-    CheckRange("display", "width", settings.Width, Limit(maxWidth));
-    CheckRange("display", "height", settings.Height, Limit(maxHeight));
+    CheckRange(SettingsSchema::Width.Section, SettingsSchema::Width.Name, settings.Width, Limit(maxWidth));
+    CheckRange(SettingsSchema::Height.Section, SettingsSchema::Height.Name, settings.Height, Limit(maxHeight));
 }
 
 bool SaveOnlineAddress(const std::string& settingsFile, const std::string& address)
 {
     try {
-        IniFile::Update(settingsFile, [&address](IniFile& ini) { ini.WriteString("online", "address", address); });
+        IniFile::Update(settingsFile, [&address](IniFile& ini) {
+            SettingsSchema::Write(ini, SettingsSchema::OnlineAddress, address);
+        });
         return true;
     } catch (const std::exception&) {
         return false;

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "SettingsSchema.h"
+
 #include <cstdint>
 #include <string>
 
 class IniFile;
-
-// The UDP port a hosted match listens on unless dworp.ini or the command
-// line says otherwise; the game, the network and DworpSetup share it.
-constexpr uint16_t DefaultOnlinePort = 7117;
 
 struct TPlayerKeys {
     uint16_t Left;
@@ -19,8 +17,15 @@ struct TPlayerKeys {
     uint16_t RotateBack = 0;
 };
 
-// The second rotate key's defaults: Delete beside the cursor keys, Q beside W.
-constexpr uint16_t DefaultRotateBack[2] = {46, 81};
+// A player's keys as dworp.ini has them without a value.
+constexpr TPlayerKeys DefaultKeys(int player)
+{
+    const auto code = [player](SettingsSchema::PlayerAction action) {
+        return static_cast<uint16_t>(SettingsSchema::PlayerKeys[player][action].Default);
+    };
+    using namespace SettingsSchema;
+    return {code(Left), code(Right), code(Drop), code(Rotate), code(InstaDrop), code(RotateBack)};
+}
 
 // [online]: the port a hosted match listens on, the address last joined
 // and the name shown to the opponent.
@@ -36,27 +41,27 @@ struct OnlineSettings {
 
 // The game's view of dworp.ini.
 struct GameSettings {
-    uint16_t Width = 800;
-    uint16_t Height = 600;
-    uint16_t Bpp = 32;
-    uint16_t Freq = 60;
-    bool FullScreen = false;
-    bool Music = false;
-    TPlayerKeys Keys[2] = {{37, 39, 40, 38, 13, DefaultRotateBack[0]}, {65, 68, 83, 87, 70, DefaultRotateBack[1]}};
-    std::string Language = "english";
+    uint16_t Width = SettingsSchema::Width.Default;
+    uint16_t Height = SettingsSchema::Height.Default;
+    uint16_t Bpp = SettingsSchema::Bpp.Default;
+    uint16_t Freq = SettingsSchema::Freq.Default;
+    bool FullScreen = SettingsSchema::FullScreen.Default != 0;
+    bool Music = SettingsSchema::Music.Default != 0;
+    TPlayerKeys Keys[2] = {DefaultKeys(0), DefaultKeys(1)};
+    std::string Language = SettingsSchema::Language.DefaultText;
     std::string DetailSP = "high";
     std::string DetailMP = "high";
     OnlineSettings Online;
     // Who plays player 2's side of a match: an index into Player2Choices().
     int Player2 = 0;
     // Beyond the first settings: the desktop's share.
-    bool Vsync = true;              // [display] vsync: wait for the vertical blank
-    bool DesktopFullScreen = false; // [display] desktopfullscreen: full screen at the desktop's resolution
-    int MusicVolume = 80;           // [audio] musicvolume, 0..100
-    int EffectsVolume = 80;         // [audio] effectsvolume, 0..100
-    bool PauseOnFocusLoss = true;   // [game] pauseonfocusloss
-    bool FastDraw = true; // draw the wells from cached pictures
-    bool ColourMarks = false; // [display] colourmarks: a symbol on each colour of dworp
+    bool Vsync = SettingsSchema::Vsync.Default != 0; // wait for the vertical blank
+    bool DesktopFullScreen = SettingsSchema::DesktopFullScreen.Default != 0;
+    int MusicVolume = SettingsSchema::MusicVolume.Default;
+    int EffectsVolume = SettingsSchema::EffectsVolume.Default;
+    bool PauseOnFocusLoss = SettingsSchema::PauseOnFocusLoss.Default != 0;
+    bool FastDraw = SettingsSchema::FastDraw.Default != 0;
+    bool ColourMarks = SettingsSchema::ColourMarks.Default != 0;
 };
 
 // Reads every key with its default. A display value or key code outside

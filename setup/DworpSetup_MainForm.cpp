@@ -4,7 +4,7 @@
 #include "DworpSetup_Picture.h"
 #include "Error.h"
 #include "IniFile.h"
-#include "Settings.h"
+#include "SettingsSchema.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,25 +37,27 @@ struct Action {
     const char* button;  // the button's object name
     const char* caption; // the button's text
     const char* label;   // the object name of the label under it
-    const char* key;     // the ini key; its text is stored under key + "N"
     const char* name;    // what the key capture dialog calls the action
-    uint16_t fallback;
+    // The ini key; its text is stored under the key's name + "N".
+    const SettingsSchema::Key* setting;
 };
+
+using SettingsSchema::PlayerKeys;
 
 // Player 1's actions, then player 2's, in the order of KeyCodes.
 const Action Actions[ActionCount] = {
-    {"BitBtn1", "Move Pair left", "P1KeyLeft", "keyleft", "Move left (Player 1)", 37},
-    {"BitBtn2", "Move Pair Right", "P1KeyRight", "keyright", "Move right (Player 1)", 39},
-    {"BitBtn3", "Drop pair", "P1KeyDrop", "keydrop", "Drop (Player 1)", 40},
-    {"BitBtn4", "Rotate Pair", "P1KeyRotate", "keyrotate", "Rotate (Player 1)", 38},
-    {"BitBtn10", "Instant Drop", "P1KeyInstaDrop", "keyinstadrop", "Instant drop (Player 1)", 13},
-    {"BitBtn5", "Move Pair left", "P2KeyLeft", "keyleft", "Move left (Player 2)", 65},
-    {"BitBtn6", "Move Pair Right", "P2KeyRight", "keyright", "Move right (Player 2)", 68},
-    {"BitBtn7", "Drop pair", "P2KeyDrop", "keydrop", "Drop (Player 2)", 83},
-    {"BitBtn8", "Rotate Pair", "P2KeyRotate", "keyrotate", "Rotate (Player 2)", 87},
-    {"BitBtn9", "Instant Drop", "P2KeyInstaDrop", "keyinstadrop", "Instant drop (Player 2)", 70},
-    {"BitBtn11", "Rotate Back", "P1KeyRotateBack", "keyrotateback", "Rotate back (Player 1)", 46},
-    {"BitBtn12", "Rotate Back", "P2KeyRotateBack", "keyrotateback", "Rotate back (Player 2)", 81},
+    {"BitBtn1", "Move Pair left", "P1KeyLeft", "Move left (Player 1)", &PlayerKeys[0][SettingsSchema::Left]},
+    {"BitBtn2", "Move Pair Right", "P1KeyRight", "Move right (Player 1)", &PlayerKeys[0][SettingsSchema::Right]},
+    {"BitBtn3", "Drop pair", "P1KeyDrop", "Drop (Player 1)", &PlayerKeys[0][SettingsSchema::Drop]},
+    {"BitBtn4", "Rotate Pair", "P1KeyRotate", "Rotate (Player 1)", &PlayerKeys[0][SettingsSchema::Rotate]},
+    {"BitBtn10", "Instant Drop", "P1KeyInstaDrop", "Instant drop (Player 1)", &PlayerKeys[0][SettingsSchema::InstaDrop]},
+    {"BitBtn5", "Move Pair left", "P2KeyLeft", "Move left (Player 2)", &PlayerKeys[1][SettingsSchema::Left]},
+    {"BitBtn6", "Move Pair Right", "P2KeyRight", "Move right (Player 2)", &PlayerKeys[1][SettingsSchema::Right]},
+    {"BitBtn7", "Drop pair", "P2KeyDrop", "Drop (Player 2)", &PlayerKeys[1][SettingsSchema::Drop]},
+    {"BitBtn8", "Rotate Pair", "P2KeyRotate", "Rotate (Player 2)", &PlayerKeys[1][SettingsSchema::Rotate]},
+    {"BitBtn9", "Instant Drop", "P2KeyInstaDrop", "Instant drop (Player 2)", &PlayerKeys[1][SettingsSchema::InstaDrop]},
+    {"BitBtn11", "Rotate Back", "P1KeyRotateBack", "Rotate back (Player 1)", &PlayerKeys[0][SettingsSchema::RotateBack]},
+    {"BitBtn12", "Rotate Back", "P2KeyRotateBack", "Rotate back (Player 2)", &PlayerKeys[1][SettingsSchema::RotateBack]},
 };
 
 // The first five actions of each player, in their column from the top.
@@ -71,26 +73,16 @@ int PlayerOfAction(int action)
 // The action's place in its player's column: rotate back below the first five.
 int PlaceOfAction(int action) { return action < FirstRotateBack ? action % ActionsPerPlayer : ActionsPerPlayer; }
 
-// Who plays player 2's side of a match: the list's entries and the values
+// Who plays player 2's side of a match: the list's entries for the values
 // of [player2] opponent, in the order the game's menu steps through them.
-struct OpponentChoice {
-    const char* entry;
-    const char* value;
+const char* const OpponentEntries[] = {
+    "Person", "Computer (easy)", "Computer (normal)", "Computer (hard)", "Online: host", "Online: join",
 };
-const OpponentChoice OpponentChoices[] = {
-    {"Person", "person"},
-    {"Computer (easy)", "easy"},
-    {"Computer (normal)", "normal"},
-    {"Computer (hard)", "hard"},
-    {"Online: host", "online-host"},
-    {"Online: join", "online-join"},
-};
+static_assert(std::size(OpponentEntries) == std::size(SettingsSchema::OpponentValues));
 
 // The window's smallest client area; larger fonts make it grow.
 constexpr int MinimumClientWidth = 387;
 constexpr int MinimumClientHeight = 447;
-
-const char* SectionOf(int action) { return PlayerOfAction(action) == 0 ? "player1" : "player2"; }
 
 const char* const ResolutionHint[] = {
     "This will set the fullscreen resolution for the game.",
@@ -126,12 +118,13 @@ const char* const LanguageHint[] = {
     "the game. This configuration utility will always be in english.",
 };
 
+// %1 stands for the default port.
 const char* const OnlineHint[] = {
     "For a match against a friend on another computer.",
     "Name: what your opponent sees over your well.",
-    "Port: where the game waits when you host (UDP, default 7117);",
+    "Port: where the game waits when you host (UDP, default %1);",
     "let it through the firewall of the hosting computer.",
-    "Address: the host to join, as name or number, :port if not 7117.",
+    "Address: the host to join, as name or number, :port if not %1.",
     "Meeting service: HOST[:PORT] of a dworpmeet (UDP, default 7118)",
     "for match codes and play without router setup; empty for none.",
 };
@@ -322,8 +315,8 @@ QWidget* TMainForm::BuildControlsBox()
         grid->setRowMinimumHeight(row + 1, label->sizeHint().height() + 4);
     }
     QStringList opponents;
-    for (const OpponentChoice& choice : OpponentChoices)
-        opponents << choice.entry;
+    for (const char* entry : OpponentEntries)
+        opponents << entry;
     ComboOpponent = SelectOnlyList("ComboOpponent", opponents);
     ComboOpponent->setToolTip("Who plays player 2's side of a two-player match: a person at the keyboard, "
                               "the computer, or a player on another computer (online, hosting or joining).");
@@ -388,7 +381,7 @@ QWidget* TMainForm::BuildOnlineBox()
         new QRegularExpressionValidator(QRegularExpression(QString::fromUtf8("[ 0-9A-Za-zÄÖÜäöü]{0,15}")), OnlineName));
     OnlinePort = new QSpinBox;
     OnlinePort->setObjectName("OnlinePort");
-    OnlinePort->setRange(1, 65535);
+    OnlinePort->setRange(SettingsSchema::OnlinePort.Min, SettingsSchema::OnlinePort.Max);
     OnlineAddress = new QLineEdit;
     OnlineAddress->setObjectName("OnlineAddress");
     OnlineAddress->setValidator(
@@ -401,7 +394,9 @@ QWidget* TMainForm::BuildOnlineBox()
     auto* grid = new QGridLayout(box);
     grid->addWidget(new QLabel("Name : "), 0, 0);
     grid->addWidget(OnlineName, 0, 1);
-    grid->addWidget(InfoPicture("Image6", OnlineHint), 0, 2);
+    QLabel* hint = InfoPicture("Image6", OnlineHint);
+    hint->setToolTip(hint->toolTip().arg(DefaultOnlinePort));
+    grid->addWidget(hint, 0, 2);
     grid->addWidget(new QLabel("Port : "), 1, 0);
     grid->addWidget(OnlinePort, 1, 1);
     grid->addWidget(new QLabel("Address : "), 2, 0);
@@ -437,10 +432,10 @@ QWidget* TMainForm::BuildSoundBox()
     CheckMusic->setObjectName("CheckMusic");
     CheckMusic->setToolTip("Play the game's music, at the music volume below.");
     grid->addWidget(CheckMusic, 0, 0, 1, 3);
-    auto slider = [&](QSlider*& target, const char* name, const char* text, int row) {
+    auto slider = [&](QSlider*& target, const char* name, const char* text, int row, const SettingsSchema::Key& key) {
         target = new QSlider(Qt::Horizontal);
         target->setObjectName(name);
-        target->setRange(0, 100);
+        target->setRange(key.Min, key.Max);
         target->setPageStep(10);
         auto* value = new QLabel;
         value->setMinimumWidth(value->fontMetrics().horizontalAdvance("100") + 4);
@@ -450,8 +445,8 @@ QWidget* TMainForm::BuildSoundBox()
         grid->addWidget(target, row, 1);
         grid->addWidget(value, row, 2);
     };
-    slider(SliderMusicVolume, "SliderMusicVolume", "Music volume : ", 1);
-    slider(SliderEffectsVolume, "SliderEffectsVolume", "Effects volume : ", 2);
+    slider(SliderMusicVolume, "SliderMusicVolume", "Music volume : ", 1, SettingsSchema::MusicVolume);
+    slider(SliderEffectsVolume, "SliderEffectsVolume", "Effects volume : ", 2, SettingsSchema::EffectsVolume);
     grid->setColumnStretch(1, 1);
     return box;
 }
@@ -493,18 +488,18 @@ void TMainForm::FormCreate()
 
 void TMainForm::ReadSettings()
 {
+    using namespace SettingsSchema;
     opened_ = IniFile::Load(settingsPath_);
     const IniFile& ini = opened_;
-    stored_.Width = Word(ini.ReadInteger("display", "width", 640));
-    stored_.Height = Word(ini.ReadInteger("display", "height", 480));
-    stored_.Bpp = Word(ini.ReadInteger("display", "bpp", 32));
-    stored_.Freq = Word(ini.ReadInteger("display", "freq", 60));
+    stored_.Width = Word(ini.ReadInteger(Width.Section, Width.Name, SetupMode.Width));
+    stored_.Height = Word(ini.ReadInteger(Height.Section, Height.Name, SetupMode.Height));
+    stored_.Bpp = Word(ini.ReadInteger(Bpp.Section, Bpp.Name, SetupMode.Bpp));
+    stored_.Freq = Word(ini.ReadInteger(Freq.Section, Freq.Name, SetupMode.Freq));
 
     for (int action = 0; action < ActionCount; ++action) {
-        const Action& a = Actions[action];
-        const std::string key = a.key;
-        KeyCodes[action] = Word(ini.ReadInteger(SectionOf(action), key, a.fallback));
-        KeyTexts[action] = QString::fromStdString(ini.ReadString(SectionOf(action), key + "N", ""));
+        const Key& key = *Actions[action].setting;
+        KeyCodes[action] = Word(ReadWhole(ini, key));
+        KeyTexts[action] = QString::fromStdString(ini.ReadString(key.Section, std::string(key.Name) + "N", ""));
         ShowKey(action);
     }
     CheckKeyClashes();
@@ -512,42 +507,42 @@ void TMainForm::ReadSettings()
     // A value that names no entry leaves the list without a selection.
     ComboDworpDetailsSP->setCurrentIndex(-1);
     ComboDworpDetailsTP->setCurrentIndex(-1);
-    const int detailSP = ini.ReadInteger("display", "dworpdetail_sp", 0);
-    const int detailMP = ini.ReadInteger("display", "dworpdetail_mp", 0);
-    if (detailSP == 0 || detailSP == 1)
+    const int detailSP = ReadWhole(ini, DetailSP);
+    const int detailMP = ReadWhole(ini, DetailMP);
+    if (InRange(DetailSP, detailSP))
         ComboDworpDetailsSP->setCurrentIndex(detailSP);
-    if (detailMP == 0 || detailMP == 1)
+    if (InRange(DetailMP, detailMP))
         ComboDworpDetailsTP->setCurrentIndex(detailMP);
-    CheckFastDraw->setChecked(ini.ReadInteger("display", "fastdraw", 1) != 0);
-    CheckColourMarks->setChecked(ini.ReadInteger("display", "colourmarks", 0) != 0);
+    CheckFastDraw->setChecked(ReadFlag(ini, FastDraw));
+    CheckColourMarks->setChecked(ReadFlag(ini, ColourMarks));
 
     // Anything but a known value is a person, as the game reads it.
-    const QString opponent = QString::fromStdString(ini.ReadString("player2", "opponent", "person"));
+    const QString opponent = QString::fromStdString(ReadText(ini, Opponent));
     ComboOpponent->setCurrentIndex(0);
-    for (int i = 0; i < static_cast<int>(std::size(OpponentChoices)); ++i)
-        if (opponent.compare(OpponentChoices[i].value, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < static_cast<int>(std::size(OpponentValues)); ++i)
+        if (opponent.compare(OpponentValues[i], Qt::CaseInsensitive) == 0)
             ComboOpponent->setCurrentIndex(i);
-    const GameSettings defaults;
-    CheckVsync->setChecked(ini.ReadBool("display", "vsync", defaults.Vsync));
-    CheckDesktopFullScreen->setChecked(ini.ReadBool("display", "desktopfullscreen", defaults.DesktopFullScreen));
-    CheckPauseOnFocusLoss->setChecked(ini.ReadBool("game", "pauseonfocusloss", defaults.PauseOnFocusLoss));
-    CheckMusic->setChecked(ini.ReadBool("audio", "music", defaults.Music));
-    SliderMusicVolume->setValue(std::clamp(ini.ReadInteger("audio", "musicvolume", defaults.MusicVolume), 0, 100));
-    SliderEffectsVolume->setValue(std::clamp(ini.ReadInteger("audio", "effectsvolume", defaults.EffectsVolume), 0, 100));
+    CheckVsync->setChecked(ReadFlag(ini, Vsync));
+    CheckDesktopFullScreen->setChecked(ReadFlag(ini, DesktopFullScreen));
+    CheckPauseOnFocusLoss->setChecked(ReadFlag(ini, PauseOnFocusLoss));
+    CheckMusic->setChecked(ReadFlag(ini, Music));
+    SliderMusicVolume->setValue(ReadNearest(ini, MusicVolume));
+    SliderEffectsVolume->setValue(ReadNearest(ini, EffectsVolume));
 
-    const int port = ini.ReadInteger("online", "port", DefaultOnlinePort);
-    OnlinePort->setValue(port >= 1 && port <= 65535 ? port : DefaultOnlinePort);
+    const Key& portKey = SettingsSchema::OnlinePort;
+    const int port = ReadWhole(ini, portKey);
+    OnlinePort->setValue(InRange(portKey, port) ? port : portKey.Default);
     // What does not pass the field's check is not shown, so it is not written back either.
     auto setChecked = [](QLineEdit* field, const std::string& text) {
         QString value = QString::fromStdString(text);
         int position = 0;
         field->setText(field->validator()->validate(value, position) == QValidator::Acceptable ? value : QString());
     };
-    setChecked(OnlineName, ini.ReadString("online", "name", ""));
-    setChecked(OnlineAddress, ini.ReadString("online", "address", ""));
-    setChecked(OnlineMeetServer, ini.ReadString("online", "meetserver", ""));
+    setChecked(OnlineName, ReadText(ini, SettingsSchema::OnlineName));
+    setChecked(OnlineAddress, ReadText(ini, SettingsSchema::OnlineAddress));
+    setChecked(OnlineMeetServer, ReadText(ini, MeetServer));
 
-    const QString language = QString::fromStdString(ini.ReadString("game", "language", "English"));
+    const QString language = QString::fromStdString(ReadText(ini, SettingsSchema::Language));
     Language->setCurrentIndex(-1);
     for (int i = 0; i < Language->count(); ++i)
         if (Language->itemText(i).compare(language, Qt::CaseInsensitive) == 0)
@@ -585,37 +580,38 @@ void TMainForm::FillDisplayModes()
 
 IniFile TMainForm::DialogValues(IniFile ini) const
 {
+    using namespace SettingsSchema;
     // Without a chosen mode the stored one stays as it is.
     const int mode = DisplayModes->currentIndex();
     if (mode >= 0 && mode < static_cast<int>(DisplayModeList.size())) {
         const Displays::Mode& m = DisplayModeList[static_cast<size_t>(mode)];
-        ini.WriteInteger("display", "width", static_cast<int>(m.Width));
-        ini.WriteInteger("display", "height", static_cast<int>(m.Height));
-        ini.WriteInteger("display", "bpp", static_cast<int>(m.BitsPerPixel));
-        ini.WriteInteger("display", "freq", static_cast<int>(m.Frequency));
+        Write(ini, Width, static_cast<int>(m.Width));
+        Write(ini, Height, static_cast<int>(m.Height));
+        Write(ini, Bpp, static_cast<int>(m.BitsPerPixel));
+        Write(ini, Freq, static_cast<int>(m.Frequency));
     }
     for (int action = 0; action < ActionCount; ++action) {
-        const std::string key = Actions[action].key;
-        ini.WriteInteger(SectionOf(action), key, KeyCodes[action]);
-        ini.WriteString(SectionOf(action), key + "N", KeyTexts[action].toStdString());
+        const Key& key = *Actions[action].setting;
+        Write(ini, key, KeyCodes[action]);
+        ini.WriteString(key.Section, std::string(key.Name) + "N", KeyTexts[action].toStdString());
     }
     const int opponent = std::max(ComboOpponent->currentIndex(), 0);
-    ini.WriteString("player2", "opponent", OpponentChoices[opponent].value);
-    ini.WriteInteger("display", "dworpdetail_sp", ComboDworpDetailsSP->currentIndex());
-    ini.WriteInteger("display", "dworpdetail_mp", ComboDworpDetailsTP->currentIndex());
-    ini.WriteInteger("display", "fastdraw", CheckFastDraw->isChecked() ? 1 : 0);
-    ini.WriteInteger("display", "colourmarks", CheckColourMarks->isChecked() ? 1 : 0);
-    ini.WriteString("game", "language", Language->currentText().toStdString());
-    ini.WriteString("online", "name", OnlineName->text().toStdString());
-    ini.WriteInteger("online", "port", OnlinePort->value());
-    ini.WriteString("online", "address", OnlineAddress->text().toStdString());
-    ini.WriteString("online", "meetserver", OnlineMeetServer->text().toStdString());
-    ini.WriteInteger("display", "vsync", CheckVsync->isChecked() ? 1 : 0);
-    ini.WriteInteger("display", "desktopfullscreen", CheckDesktopFullScreen->isChecked() ? 1 : 0);
-    ini.WriteInteger("game", "pauseonfocusloss", CheckPauseOnFocusLoss->isChecked() ? 1 : 0);
-    ini.WriteInteger("audio", "music", CheckMusic->isChecked() ? 1 : 0);
-    ini.WriteInteger("audio", "musicvolume", SliderMusicVolume->value());
-    ini.WriteInteger("audio", "effectsvolume", SliderEffectsVolume->value());
+    Write(ini, Opponent, OpponentValues[opponent]);
+    Write(ini, DetailSP, ComboDworpDetailsSP->currentIndex());
+    Write(ini, DetailMP, ComboDworpDetailsTP->currentIndex());
+    Write(ini, FastDraw, CheckFastDraw->isChecked() ? 1 : 0);
+    Write(ini, ColourMarks, CheckColourMarks->isChecked() ? 1 : 0);
+    Write(ini, SettingsSchema::Language, Language->currentText().toStdString());
+    Write(ini, SettingsSchema::OnlineName, OnlineName->text().toStdString());
+    Write(ini, SettingsSchema::OnlinePort, OnlinePort->value());
+    Write(ini, SettingsSchema::OnlineAddress, OnlineAddress->text().toStdString());
+    Write(ini, MeetServer, OnlineMeetServer->text().toStdString());
+    Write(ini, Vsync, CheckVsync->isChecked() ? 1 : 0);
+    Write(ini, DesktopFullScreen, CheckDesktopFullScreen->isChecked() ? 1 : 0);
+    Write(ini, PauseOnFocusLoss, CheckPauseOnFocusLoss->isChecked() ? 1 : 0);
+    Write(ini, Music, CheckMusic->isChecked() ? 1 : 0);
+    Write(ini, MusicVolume, SliderMusicVolume->value());
+    Write(ini, EffectsVolume, SliderEffectsVolume->value());
     return ini;
 }
 

@@ -89,11 +89,12 @@ public:
     IniFile DialogValues(IniFile ini) const;
 
 private:
+    // The mode dworp.ini names, read with the others when the window opens.
     struct StoredMode {
-        uint16_t Width = 640;
-        uint16_t Height = 480;
-        uint16_t Bpp = 32;
-        uint16_t Freq = 60;
+        uint16_t Width = 0;
+        uint16_t Height = 0;
+        uint16_t Bpp = 0;
+        uint16_t Freq = 0;
     };
 
     void BuildWindow();

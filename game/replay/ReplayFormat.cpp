@@ -3,106 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace Replay {
 namespace {
 
-constexpr int64_t MaxRepeat = 100'000'000; // the count of "frame N" and "gravity N", as dworpsim takes it
-
-struct Word {
-    std::string_view Name;
-    Op Kind;
-    bool RecordingOnly; // older scripts do not know it
-};
-
-constexpr Word Words[] = {
-    {"seed", Op::Seed, false}, {"twoplayer", Op::TwoPlayer, false}, {"keys", Op::Keys, true},
-    {"scenario", Op::Scenario, true}, {"next", Op::Next, false}, {"paused", Op::Paused, true},
-    {"loser", Op::Loser, true}, {"lastframe", Op::LastFrame, true}, {"banner", Op::Banner, true},
-    {"endtime", Op::EndTime, true}, {"settling", Op::Settling, true}, {"blink", Op::Blink, true},
-    {"text", Op::Text, true}, {"star", Op::Star, true}, {"name", Op::Name, true}, {"menu", Op::Menu, true},
-    {"scores", Op::Scores, true}, {"storyfile", Op::StoryFile, true}, {"storystate", Op::StoryState, true},
-    {"cleareffects", Op::ClearEffects, true}, {"computer", Op::Computer, true},
-    {"newgame", Op::NewGame, false}, {"story", Op::Story, false}, {"key", Op::Key, false}, {"char", Op::Char, false},
-    {"gravity", Op::Gravity, false}, {"frame", Op::Frame, false}, {"frametime", Op::FrameTime, false},
-    {"frames", Op::Frames, true}, {"intro", Op::Intro, true}, {"resume", Op::Resume, true}, {"print", Op::Print, false},
-};
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string Quote(std::string_view word) { return Quoted(word); }
-
-// The words of a line, and the rest of the line after a given word.
-class Tokens {
-public:
-    Tokens(std::string_view text, int line) : text_(text), line_(line)
-    {
-        size_t i = 0;
-        while (i < text.size()) {
-            while (i < text.size() && IsBlank(text[i]))
-                ++i;
-            const size_t start = i;
-            while (i < text.size() && !IsBlank(text[i]))
-                ++i;
-            if (i > start)
-                words_.push_back({start, i - start});
-        }
-    }
-
-    size_t Count() const { return words_.size(); }
-    std::string_view operator[](size_t i) const { return text_.substr(words_[i].first, words_[i].second); }
-
-    [[noreturn]] void Fail(const std::string& message) const { throw ReplayError(line_, message); }
-
-    void ExpectCount(size_t least, size_t most) const
-    {
-        if (words_.size() < least || words_.size() > most)
-            Fail("wrong number of arguments for " + Quote((*this)[0]));
-    }
-
-    int64_t Integer(size_t i, int64_t low, int64_t high) const
-    {
-        const std::string_view w = (*this)[i];
-        int64_t value = 0;
-        const auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), value);
-        if (error != std::errc() || end != w.data() + w.size() || value < low || value > high)
-            Fail(Quote(w) + " is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
-        return value;
-    }
-
-    // A single-precision number read straight as one, so that the value the
-    // game wrote comes back bit for bit.
-    float Number(size_t i, float low = -std::numeric_limits<float>::max()) const { return ParseNumber((*this)[i], low); }
-
-    float ParseNumber(std::string_view w, float low) const
-    {
-        float value = 0.0f;
-        const auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), value);
-        if (error != std::errc() || end != w.data() + w.size() || !std::isfinite(value))
-            Fail(Quote(w) + " is not a number");
-        if (value < low)
-            Fail(Quote(w) + " is below " + FormatFloat(low));
-        return value;
-    }
-
-    // Everything after word i, trimmed; at least one character.
-    std::string Rest(size_t i) const
-    {
-        if (i >= words_.size())
-            Fail(Quote((*this)[0]) + " needs a name");
-        const size_t start = words_[i].first;
-        const size_t end = words_.back().first + words_.back().second;
-        return std::string(text_.substr(start, end - start));
-    }
-
-private:
-    std::string_view text_;
-    int line_;
-    std::vector<std::pair<size_t, size_t>> words_;
-};
-
-void ParseFrames(const Tokens& t, Command& c)
+void ParseFrames(const Words& t, Command& c)
 {
     if (t.Count() < 2)
         t.Fail("'frames' needs at least one frame time or g");
@@ -116,7 +23,7 @@ void ParseFrames(const Tokens& t, Command& c)
             int64_t n = 0;
             const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), n);
             if (error != std::errc() || end != count.data() + count.size() || n < 1 || n > MaxRunLength)
-                t.Fail(Quote(token) + " does not repeat 1 to " + std::to_string(MaxRunLength) + " times");
+                t.Fail(Quoted(token) + " does not repeat 1 to " + std::to_string(MaxRunLength) + " times");
             step.Count = static_cast<uint32_t>(n);
         }
         if (head == "g")
@@ -128,7 +35,7 @@ void ParseFrames(const Tokens& t, Command& c)
 }
 
 // Printable text without the comment sign, as the game's effects show it.
-void CheckText(const Tokens& t, const std::string& text)
+void CheckText(const Words& t, const std::string& text)
 {
     if (text.size() > MaxTextLength)
         t.Fail("a text is longer than " + std::to_string(MaxTextLength) + " characters");
@@ -137,19 +44,19 @@ void CheckText(const Tokens& t, const std::string& text)
             t.Fail("a text holds a character that is not printable");
 }
 
-void Integers(const Tokens& t, Command& c, size_t first, size_t last, int64_t low, int64_t high)
+void Integers(const Words& t, Command& c, size_t first, size_t last, int64_t low, int64_t high)
 {
     for (size_t i = first; i <= last; ++i)
         c.Ints.push_back(t.Integer(i, low, high));
 }
 
-void Numbers(const Tokens& t, Command& c, size_t first, size_t last)
+void Numbers(const Words& t, Command& c, size_t first, size_t last)
 {
     for (size_t i = first; i <= last; ++i)
         c.Floats.push_back(t.Number(i));
 }
 
-void ParseArguments(const Tokens& t, Command& c)
+void ParseArguments(const Words& t, Command& c)
 {
     constexpr int64_t KeyCodes = 65535;
     constexpr int64_t Int32Min = std::numeric_limits<int32_t>::min();
@@ -206,7 +113,7 @@ void ParseArguments(const Tokens& t, Command& c)
         if (t.Count() == 3) {
             c.Text = std::string(t[2]);
             if (c.Text.size() > 32 || c.Text.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
-                t.Fail(Quote(c.Text) + " is not a picture name");
+                t.Fail(Quoted(c.Text) + " is not a picture name");
         }
         break;
     case Op::Settling:
@@ -263,16 +170,10 @@ void ParseArguments(const Tokens& t, Command& c)
         Integers(t, c, 2, 2, 0, 2);
         break;
     case Op::Key: {
-        // key VK [repeat] [computer P]
-        t.ExpectCount(2, 5);
-        Integers(t, c, 1, 1, 0, KeyCodes);
-        size_t next = 2;
-        c.Repeat = next < t.Count() && t[next] == "repeat";
-        next += c.Repeat ? 1 : 0;
-        if (next + 2 == t.Count() && t[next] == "computer")
-            c.Computer = static_cast<int>(t.Integer(next + 1, 0, 1));
-        else if (next != t.Count())
-            t.Fail("'key' takes a code, then optionally 'repeat' and 'computer P'");
+        const KeyArguments key = ReadKeyArguments(t);
+        c.Ints.push_back(key.Code);
+        c.Repeat = key.Repeat;
+        c.Computer = key.Computer;
         break;
     }
     case Op::Char:
@@ -291,31 +192,29 @@ void ParseArguments(const Tokens& t, Command& c)
     case Op::Frames:
         ParseFrames(t, c);
         break;
-    case Op::Intro:
+    case Op::Intro: {
         t.ExpectCount(2, 2);
-        if (t[1] == "enter")
-            c.Ints.push_back(0);
-        else if (t[1] == "escape")
-            c.Ints.push_back(1);
-        else if (t[1] == "closed")
-            c.Ints.push_back(2);
-        else
+        const auto answer = std::find(std::begin(IntroAnswers), std::end(IntroAnswers), t[1]);
+        if (answer == std::end(IntroAnswers))
             t.Fail("'intro' takes enter, escape or closed");
+        c.Ints.push_back(answer - std::begin(IntroAnswers));
         break;
+    }
     case Op::Resume:
     case Op::Print:
     case Op::ClearEffects:
         t.ExpectCount(1, 1);
         break;
+    case Op::Settings:
+    case Op::Field:
+    case Op::Pair:
+    case Op::Score:
+    case Op::Run:
+    case Op::Net:
+    case Op::Opponent:
+        // Refused by ParseLine before their arguments are read.
+        break;
     }
-}
-
-const Word* FindWord(std::string_view name)
-{
-    for (const Word& w : Words)
-        if (w.Name == name)
-            return &w;
-    return nullptr;
 }
 
 std::string Trimmed(std::string_view text)
@@ -353,20 +252,20 @@ int64_t Command::GravityCount() const
 
 bool IsRecordingOnlyCommand(std::string_view word)
 {
-    const Word* w = FindWord(word);
-    return w && w->RecordingOnly;
+    const CommandWord* w = FindWord(word);
+    return w && w->Use == WordUse::RecordingOnly;
 }
 
 bool ParseLine(std::string_view text, int line, Command& out)
 {
     if (text.size() > MaxLineLength)
         throw ReplayError(line, "the line is longer than " + std::to_string(MaxLineLength) + " characters");
-    const Tokens t(text.substr(0, text.find('#')), line);
+    const Words t(text, line);
     if (t.Count() == 0)
         return false;
-    const Word* word = FindWord(t[0]);
-    if (!word)
-        t.Fail(Quote(t[0]) + " is not a command of a recording");
+    const CommandWord* word = FindWord(t[0]);
+    if (!word || word->Use == WordUse::ScriptOnly)
+        t.Fail(Quoted(t[0]) + " is not a command of a recording");
     out = Command{};
     out.Kind = word->Kind;
     out.Line = line;
@@ -465,24 +364,6 @@ std::vector<std::pair<std::string, std::string>> ParseHeader(std::string_view te
             header.emplace_back(Trimmed(line.substr(2, colon - 2)), Trimmed(line.substr(colon + 2)));
     }
     return header;
-}
-
-std::string Quoted(std::string_view text)
-{
-    const bool cut = text.size() > MaxQuotedLength;
-    std::string quoted(1, '\'');
-    for (const char c : text.substr(0, cut ? MaxQuotedLength - 3 : text.size()))
-        quoted += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
-    if (cut)
-        quoted += "...";
-    return quoted + '\'';
-}
-
-std::string FormatFloat(float value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
 }
 
 std::string HeaderValue(const Script& script, const std::string& key)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "ScriptWords.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,25 +22,6 @@ constexpr size_t MaxFileSize = 64 * 1024 * 1024;
 constexpr int MaxEffects = 4096;          // text and star lines together
 constexpr size_t MaxTextLength = 64;
 constexpr int MaxRunLength = 1'000'000;   // frames or passes in one T*N token
-
-// A recording that cannot be read; the message names the line.
-class ReplayError : public DworpError {
-public:
-    ReplayError(int line, const std::string& message)
-        : DworpError("line " + std::to_string(line) + ": " + message), Line(line), Detail(message) {}
-    int Line;
-    std::string Detail;
-};
-
-enum class Op : uint8_t {
-    // The state a game carries into its start.
-    Seed, TwoPlayer, Keys, Scenario, Next, Paused, Loser, LastFrame, Banner, EndTime, Settling, Blink, Text, Star,
-    Name, Menu, Scores, StoryFile, StoryState, ClearEffects, Computer,
-    // The start.
-    NewGame, Story,
-    // What happens between and in frames.
-    Key, Char, Gravity, Frame, FrameTime, Frames, Intro, Resume, Print,
-};
 
 // One run of a frames line: count frames of one frame time, or count gravity passes.
 struct FrameStep {
@@ -122,13 +104,6 @@ Script ParseScript(std::string text);
 // The "# key: value" lines a text starts with.
 std::vector<std::pair<std::string, std::string>> ParseHeader(std::string_view text);
 
-// A piece of a line in single quotes for a message: at most MaxQuotedLength
-// characters of it, ending in "..." when cut, control characters as '?'.
-constexpr size_t MaxQuotedLength = 80;
-std::string Quoted(std::string_view text);
-
-// Shortest decimal that reads back as the same float.
-std::string FormatFloat(float value);
 // The header value of key, or empty.
 std::string HeaderValue(const Script& script, const std::string& key);
 

@@ -208,13 +208,13 @@ void Recorder::IntroAnswered(IntroKey key)
 {
     if (state_ != State::Open)
         return;
-    const char* word = key == IntroKey::Escape ? "escape" : key == IntroKey::Closed ? "closed" : "enter";
+    const std::string word(IntroAnswers[key == IntroKey::Escape ? 1 : key == IntroKey::Closed ? 2 : 0]);
     // The answer goes before the line whose run waits for it.
     if (!startLine_.empty()) {
-        body_ += std::string("intro ") + word + "\n";
+        body_ += "intro " + word + "\n";
         return;
     }
-    WriteLine(std::string("intro ") + word);
+    WriteLine("intro " + word);
 }
 
 void Recorder::FrameAdvanced(float frameTime)

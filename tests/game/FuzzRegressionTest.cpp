@@ -1,7 +1,7 @@
 // Every input kept in fuzz/regressions/<target>/ for the game's file readers
 // runs through its harness again: each once broke a reader or is a hand-made
 // hostile case. The image, package and model inputs have tests of their own.
-#include "GameFuzzHarness.h"
+#include "FuzzHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 TEST(GameFuzzRegressionTest, EveryKeptInputIsAnsweredCleanly)
 {
-    GameFuzzHarness::Prepare();
+    FuzzHarness::Prepare();
     std::vector<fs::path> files;
     for (const char* target : {"ini", "story", "score", "font_metrics", "wav"}) {
         const fs::path dir = fs::path(DWORP_FUZZ_REGRESSIONS) / target;
@@ -30,7 +30,7 @@ TEST(GameFuzzRegressionTest, EveryKeptInputIsAnsweredCleanly)
         SCOPED_TRACE(file.string());
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        GameFuzzHarness::ByName(file.parent_path().filename().string())(
+        FuzzHarness::ByName(file.parent_path().filename().string())(
             reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
 }

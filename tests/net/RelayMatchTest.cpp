@@ -4,7 +4,7 @@
 // "connection lost", and a match either runs its full time or both sides
 // name the same loser. Matches run side by side, each through its own relay.
 #include "ImpairingRelay.h"
-#include "MiniJson.h"
+#include "common/MiniJson.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // dworpsim scripts and what their last print must show. Each case sets up
 // a field by hand, runs frames, gravity passes or keys, and checks values
 // of the JSON state line by path.
-#include "MiniJson.h"
+#include "common/MiniJson.h"
 #include "Sim.h"
 
 #include <gtest/gtest.h>

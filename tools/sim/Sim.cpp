@@ -40,59 +40,6 @@ constexpr auto CodeWaitLimit = std::chrono::seconds(10);
 
 const char* JsonBool(bool value) { return value ? "true" : "false"; }
 
-// The words of one script line, with the line number for messages.
-class Words {
-public:
-    Words(const std::string& text, int line) : line_(line)
-    {
-        std::istringstream in(text);
-        std::string word;
-        while (in >> word)
-            words_.push_back(word);
-    }
-
-    size_t Count() const { return words_.size(); }
-    const std::string& operator[](size_t i) const { return words_[i]; }
-    const std::vector<std::string>& All() const { return words_; }
-
-    [[noreturn]] void Fail(const std::string& message) const { throw ScriptError(line_, message, Malformed); }
-
-    void ExpectCount(size_t least, size_t most) const
-    {
-        if (words_.size() < least || words_.size() > most)
-            Fail("wrong number of arguments for " + Replay::Quoted(words_[0]));
-    }
-
-    long long Integer(size_t i, long long low, long long high) const
-    {
-        long long value = 0;
-        const std::string& w = words_[i];
-        const auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), value);
-        if (error != std::errc() || end != w.data() + w.size() || value < low || value > high)
-            Fail(Replay::Quoted(w) + " is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
-        return value;
-    }
-
-    long long Integer(size_t i, long long low, long long high, long long fallback) const
-    {
-        return i < words_.size() ? Integer(i, low, high) : fallback;
-    }
-
-    double Number(size_t i) const
-    {
-        double value = 0.0;
-        const std::string& w = words_[i];
-        const auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), value);
-        if (error != std::errc() || end != w.data() + w.size() || !std::isfinite(value))
-            Fail(Replay::Quoted(w) + " is not a number");
-        return value;
-    }
-
-private:
-    std::vector<std::string> words_;
-    int line_;
-};
-
 int ColourOfLetter(char letter, bool& vanishing)
 {
     vanishing = letter >= 'a' && letter <= 'z';
@@ -180,21 +127,23 @@ void Runner::Count(int lineNumber, double frames, double gravity, bool effect)
     }
 }
 
-void Runner::CountLine(const std::string& command, const std::vector<std::string>& words, int lineNumber)
+void Runner::CountLine(const Replay::Words& words)
 {
     const auto number = [&words](size_t i, double fallback) {
         double value = fallback;
-        if (i < words.size())
+        if (i < words.Count())
             std::from_chars(words[i].data(), words[i].data() + words[i].size(), value);
         return std::isfinite(value) && value > 0.0 ? value : 0.0;
     };
+    const std::string_view command = words[0];
+    const int lineNumber = words.Line();
     double frames = 0.0;
     double gravity = 0.0;
     if (command == "frame") {
         frames = number(1, 1.0);
     } else if (command == "gravity") {
         gravity = number(1, 1.0);
-    } else if (command == "run" || (command == "net" && words.size() > 1 && (words[1] == "wait" || words[1] == "rematch"))) {
+    } else if (command == "run" || (command == "net" && words.Count() > 1 && (words[1] == "wait" || words[1] == "rematch"))) {
         // The frames of that many milliseconds at the frame time set.
         const double ms = number(command == "run" ? 1 : 2, 0.0);
         frames = frameTime_ > 0.0f ? std::ceil(ms / (frameTime_ * 10.0)) : 0.0;
@@ -262,147 +211,170 @@ void Runner::Execute(const std::string& rawLine, int lineNumber, std::ostream& o
 {
     if (rawLine.size() > Replay::MaxLineLength)
         throw ScriptError(lineNumber, "the line is longer than " + std::to_string(Replay::MaxLineLength) + " characters", Malformed);
-    const std::string line = rawLine.substr(0, rawLine.find('#'));
-    const Words w(line, lineNumber);
+    const Replay::Words w(rawLine, lineNumber);
     if (w.Count() == 0)
         return;
-    const std::string& command = w[0];
-    TDworpatron& g = *game_;
-    if (!Replay::IsRecordingOnlyCommand(command))
-        CountLine(command, w.All(), lineNumber);
+    const Replay::CommandWord* word = Replay::FindWord(w[0]);
+    const bool recordingOnly = word && word->Use == Replay::WordUse::RecordingOnly;
     try {
-        if (Replay::IsRecordingOnlyCommand(command)) {
-            ExecuteRecordingLine(line, lineNumber);
-        } else if (command == "seed") {
-            w.ExpectCount(2, 2);
-            Rng::SetSeed(static_cast<uint32_t>(w.Integer(1, 0, std::numeric_limits<uint32_t>::max())));
-        } else if (command == "settings") {
-            // A dworp.ini as the game reads it at start-up, display mode aside.
-            const size_t start = line.find("settings") + 8;
-            const size_t first = line.find_first_not_of(" \t", start);
-            const size_t last = line.find_last_not_of(" \t\r");
-            if (first == std::string::npos)
-                w.Fail("'settings' needs a file name");
-            const std::string file = line.substr(first, last - first + 1);
-            if (!Fs::FileExists(file))
-                throw InOutError("Settings file " + file + " not found");
-            g.ApplySettings(ReadGameSettings(IniFile::Load(Fs::ResolvePath(file))));
-        } else if (command == "twoplayer") {
-            w.ExpectCount(2, 2);
-            TwoPlayer = w.Integer(1, 0, 1) == 1;
-        } else if (command == "newgame") {
-            w.ExpectCount(3, 3);
-            g.NewGame(static_cast<int>(w.Integer(1, 0, 5)), static_cast<int>(w.Integer(2, 0, 2)));
-            g.FStory.Active = false;
-            Menu->FVisible = false;
-        } else if (command == "story") {
-            // Without a file the levels a storyfile line read start.
-            const size_t start = line.find("story") + 5;
-            const size_t first = line.find_first_not_of(" \t", start);
-            const size_t last = line.find_last_not_of(" \t\r");
-            StartStory(first == std::string::npos ? std::string() : line.substr(first, last - first + 1));
-        } else if (command == "field") {
-            w.ExpectCount(4, 4);
-            const auto p = w.Integer(1, 0, 1);
-            const auto row = w.Integer(2, 0, PlaygroundRows - 1);
-            const std::string& cells = w[3];
-            if (cells.size() != static_cast<size_t>(PlaygroundColumns))
-                w.Fail("a field row has " + std::to_string(PlaygroundColumns) + " cells");
-            for (int c = 0; c < PlaygroundColumns; ++c) {
-                bool vanishing = false;
-                const int colour = ColourOfLetter(cells[c], vanishing);
-                if (colour < 0)
-                    w.Fail(std::string("'") + cells[c] + "' is not a cell (. R G B P Y K)");
-                TCell& cell = g.FPlayground[p][c][row];
-                cell.Colour = static_cast<uint8_t>(colour);
-                cell.Vanish = vanishing ? 1.0f : 0.0f;
-                cell.Blink = 0.0f;
-            }
-        } else if (command == "pair") {
-            w.ExpectCount(7, 8);
-            const auto p = w.Integer(1, 0, 1);
-            const auto x = w.Integer(2, 0, PlaygroundColumns - 1);
-            const double y = w.Number(3);
-            const auto o = w.Integer(4, 0, 3);
-            if ((o == 1 && x == 0) || (o == 3 && x == PlaygroundColumns - 1))
-                w.Fail("the pair's second dworp would stand outside the well");
-            if (y < 0.0 || y >= PlaygroundRows - ((o == 0 || o == 2) ? 1 : 0))
-                w.Fail("the pair's row is outside the well");
-            TFallingPair& pair = g.FPair[p];
-            pair.X = static_cast<float>(x);
-            pair.Y = static_cast<float>(y);
-            pair.Orientation = static_cast<int32_t>(o);
-            pair.Colours[0] = static_cast<uint8_t>(w.Integer(5, 0, 4));
-            pair.Colours[1] = static_cast<uint8_t>(w.Integer(6, 0, 4));
-            pair.Appear = w.Count() > 7 ? static_cast<float>(w.Number(7)) : 1.0f;
-        } else if (command == "next") {
-            w.ExpectCount(4, 4);
-            const auto p = w.Integer(1, 0, 1);
-            g.FNextColours[p][0] = static_cast<uint8_t>(w.Integer(2, 0, 4));
-            g.FNextColours[p][1] = static_cast<uint8_t>(w.Integer(3, 0, 4));
-        } else if (command == "score") {
-            w.ExpectCount(3, 3);
-            g.FScore[w.Integer(1, 0, 1)] = static_cast<int32_t>(
-                w.Integer(2, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-        } else if (command == "frametime") {
-            w.ExpectCount(2, 2);
-            const double t = w.Number(1);
-            if (t < 0.0)
-                w.Fail("a frame time is not negative");
-            frameTime_ = static_cast<float>(t);
-        } else if (command == "frame") {
-            w.ExpectCount(1, 2);
-            Frames(static_cast<long>(w.Integer(1, 0, 100000000, 1)));
-        } else if (command == "gravity") {
-            w.ExpectCount(1, 2);
-            for (auto n = w.Integer(1, 0, 100000000, 1); n > 0; --n)
-                g.GravityTimerTick();
-        } else if (command == "run") {
-            w.ExpectCount(2, 2);
-            if (!(frameTime_ > 0.0f))
-                w.Fail("'run' needs a frame time above 0");
-            RunUntil(clockMs_ + static_cast<double>(w.Integer(1, 0, 100000000)), {}, false);
-        } else if (command == "net") {
-            Net(line, lineNumber, out);
-        } else if (command == "opponent") {
-            // The computer at a player's side of a match, or off it again.
-            w.ExpectCount(3, 4);
-            const auto p = static_cast<int>(w.Integer(1, 0, 1));
-            const auto seed = static_cast<uint32_t>(w.Integer(3, 0, std::numeric_limits<uint32_t>::max(), p + 1));
-            if (w[2] == "off")
-                Opponents::Unseat(g, p);
-            else if (const auto strength = StrengthNamed(w[2]))
-                Opponents::Seat(g, p, *strength, seed);
-            else
-                w.Fail(Replay::Quoted(w[2]) + " is not a strength (easy, normal, hard or off)");
-        } else if (command == "key") {
-            // key VK [repeat] [computer P]: a held key's repeat, a computer player's press.
-            w.ExpectCount(2, 5);
-            size_t next = 2;
-            const bool repeated = next < w.Count() && w[next] == "repeat";
-            next += repeated ? 1 : 0;
-            KeySource source = KeySource::Keyboard();
-            if (next + 2 == w.Count() && w[next] == "computer")
-                source = KeySource::Computer(static_cast<int>(w.Integer(next + 1, 0, 1)));
-            else if (next != w.Count())
-                w.Fail("'key' takes a code, then optionally 'repeat' and 'computer P'");
-            const auto key = static_cast<uint16_t>(w.Integer(1, 0, 65535));
-            // As in the game, an online match sees the keyboard's keys first.
-            if (source.ComputerPlayer >= 0 || !(g.FOnline && g.FOnline->KeyDown(key, repeated)))
-                g.KeyDown(key, repeated, source);
-        } else if (command == "char") {
-            w.ExpectCount(2, 2);
-            g.KeyPress(static_cast<uint8_t>(w.Integer(1, 0, 255)));
-        } else if (command == "print") {
-            w.ExpectCount(1, 1);
-            out << StateJson() << '\n';
-        } else {
-            w.Fail("unknown command " + Replay::Quoted(command));
-        }
+        if (!recordingOnly)
+            CountLine(w);
+        if (!word)
+            w.Fail("unknown command " + Replay::Quoted(w[0]));
+        if (recordingOnly)
+            ExecuteRecordingLine(rawLine, lineNumber);
+        else
+            ExecuteOwnLine(word->Kind, w, out);
     } catch (const ScriptError&) {
         throw;
+    } catch (const Replay::WordError& error) {
+        throw ScriptError(lineNumber, error.Detail, Malformed);
     } catch (const std::exception& error) {
         throw ScriptError(lineNumber, error.what(), Refused);
+    }
+}
+
+void Runner::ExecuteOwnLine(Replay::Op command, const Replay::Words& w, std::ostream& out)
+{
+    TDworpatron& g = *game_;
+    switch (command) {
+    case Replay::Op::Seed:
+        w.ExpectCount(2, 2);
+        Rng::SetSeed(static_cast<uint32_t>(w.Integer(1, 0, std::numeric_limits<uint32_t>::max())));
+        break;
+    case Replay::Op::Settings: {
+        // A dworp.ini as the game reads it at start-up, display mode aside.
+        if (w.Count() < 2)
+            w.Fail("'settings' needs a file name");
+        const std::string file = w.Rest(1);
+        if (!Fs::FileExists(file))
+            throw InOutError("Settings file " + file + " not found");
+        g.ApplySettings(ReadGameSettings(IniFile::Load(Fs::ResolvePath(file))));
+        break;
+    }
+    case Replay::Op::TwoPlayer:
+        w.ExpectCount(2, 2);
+        TwoPlayer = w.Integer(1, 0, 1) == 1;
+        break;
+    case Replay::Op::NewGame:
+        w.ExpectCount(3, 3);
+        g.NewGame(static_cast<int>(w.Integer(1, 0, 5)), static_cast<int>(w.Integer(2, 0, 2)));
+        g.FStory.Active = false;
+        Menu->FVisible = false;
+        break;
+    case Replay::Op::Story:
+        // Without a file the levels a storyfile line read start.
+        StartStory(w.Count() > 1 ? w.Rest(1) : std::string());
+        break;
+    case Replay::Op::Field: {
+        w.ExpectCount(4, 4);
+        const auto p = w.Integer(1, 0, 1);
+        const auto row = w.Integer(2, 0, PlaygroundRows - 1);
+        const std::string_view cells = w[3];
+        if (cells.size() != static_cast<size_t>(PlaygroundColumns))
+            w.Fail("a field row has " + std::to_string(PlaygroundColumns) + " cells");
+        for (int c = 0; c < PlaygroundColumns; ++c) {
+            bool vanishing = false;
+            const int colour = ColourOfLetter(cells[c], vanishing);
+            if (colour < 0)
+                w.Fail(std::string("'") + cells[c] + "' is not a cell (. R G B P Y K)");
+            TCell& cell = g.FPlayground[p][c][row];
+            cell.Colour = static_cast<uint8_t>(colour);
+            cell.Vanish = vanishing ? 1.0f : 0.0f;
+            cell.Blink = 0.0f;
+        }
+        break;
+    }
+    case Replay::Op::Pair: {
+        w.ExpectCount(7, 8);
+        const auto p = w.Integer(1, 0, 1);
+        const auto x = w.Integer(2, 0, PlaygroundColumns - 1);
+        const double y = w.Real(3);
+        const auto o = w.Integer(4, 0, 3);
+        if ((o == 1 && x == 0) || (o == 3 && x == PlaygroundColumns - 1))
+            w.Fail("the pair's second dworp would stand outside the well");
+        if (y < 0.0 || y >= PlaygroundRows - ((o == 0 || o == 2) ? 1 : 0))
+            w.Fail("the pair's row is outside the well");
+        TFallingPair& pair = g.FPair[p];
+        pair.X = static_cast<float>(x);
+        pair.Y = static_cast<float>(y);
+        pair.Orientation = static_cast<int32_t>(o);
+        pair.Colours[0] = static_cast<uint8_t>(w.Integer(5, 0, 4));
+        pair.Colours[1] = static_cast<uint8_t>(w.Integer(6, 0, 4));
+        pair.Appear = w.Count() > 7 ? static_cast<float>(w.Real(7)) : 1.0f;
+        break;
+    }
+    case Replay::Op::Next: {
+        w.ExpectCount(4, 4);
+        const auto p = w.Integer(1, 0, 1);
+        g.FNextColours[p][0] = static_cast<uint8_t>(w.Integer(2, 0, 4));
+        g.FNextColours[p][1] = static_cast<uint8_t>(w.Integer(3, 0, 4));
+        break;
+    }
+    case Replay::Op::Score:
+        w.ExpectCount(3, 3);
+        g.FScore[w.Integer(1, 0, 1)] = static_cast<int32_t>(
+            w.Integer(2, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        break;
+    case Replay::Op::FrameTime: {
+        w.ExpectCount(2, 2);
+        const double t = w.Real(1);
+        if (t < 0.0)
+            w.Fail("a frame time is not negative");
+        frameTime_ = static_cast<float>(t);
+        break;
+    }
+    case Replay::Op::Frame:
+        w.ExpectCount(1, 2);
+        Frames(static_cast<long>(w.Integer(1, 0, Replay::MaxRepeat, 1)));
+        break;
+    case Replay::Op::Gravity:
+        w.ExpectCount(1, 2);
+        for (auto n = w.Integer(1, 0, Replay::MaxRepeat, 1); n > 0; --n)
+            g.GravityTimerTick();
+        break;
+    case Replay::Op::Run:
+        w.ExpectCount(2, 2);
+        if (!(frameTime_ > 0.0f))
+            w.Fail("'run' needs a frame time above 0");
+        RunUntil(clockMs_ + static_cast<double>(w.Integer(1, 0, Replay::MaxRepeat)), {}, false);
+        break;
+    case Replay::Op::Net:
+        Net(w, out);
+        break;
+    case Replay::Op::Opponent: {
+        // The computer at a player's side of a match, or off it again.
+        w.ExpectCount(3, 4);
+        const auto p = static_cast<int>(w.Integer(1, 0, 1));
+        const auto seed = static_cast<uint32_t>(w.Integer(3, 0, std::numeric_limits<uint32_t>::max(), p + 1));
+        if (w[2] == "off")
+            Opponents::Unseat(g, p);
+        else if (const auto strength = StrengthNamed(std::string(w[2])))
+            Opponents::Seat(g, p, *strength, seed);
+        else
+            w.Fail(Replay::Quoted(w[2]) + " is not a strength (easy, normal, hard or off)");
+        break;
+    }
+    case Replay::Op::Key: {
+        // key VK [repeat] [computer P]: a held key's repeat, a computer player's press.
+        const Replay::KeyArguments key = Replay::ReadKeyArguments(w);
+        const KeySource source = key.Computer >= 0 ? KeySource::Computer(key.Computer) : KeySource::Keyboard();
+        // As in the game, an online match sees the keyboard's keys first.
+        if (key.Computer >= 0 || !(g.FOnline && g.FOnline->KeyDown(key.Code, key.Repeat)))
+            g.KeyDown(key.Code, key.Repeat, source);
+        break;
+    }
+    case Replay::Op::Char:
+        w.ExpectCount(2, 2);
+        g.KeyPress(static_cast<uint8_t>(w.Integer(1, 0, 255)));
+        break;
+    case Replay::Op::Print:
+        w.ExpectCount(1, 1);
+        out << StateJson() << '\n';
+        break;
+    default:
+        // The words only recordings use are read by the recordings' reader.
+        w.Fail("unknown command " + Replay::Quoted(w[0]));
     }
 }
 
@@ -434,12 +406,12 @@ void Runner::RunUntil(double end, const std::function<bool()>& done, bool always
 // come to a match says why.
 static void NetNote(const std::string& text) { std::cerr << "dworpsim: " << text << '\n'; }
 
-void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
+void Runner::Net(const Replay::Words& w, std::ostream& out)
 {
-    const Words w(line, lineNumber);
+    const int lineNumber = w.Line();
     if (w.Count() < 2)
         w.Fail("'net' needs host, join, wait, rematch, meet, portmap or hello");
-    const std::string& what = w[1];
+    const std::string_view what = w[1];
     if (!online_) {
         online_ = std::make_unique<TOnlineMatch>(*game_);
         game_->FOnline = online_.get();
@@ -448,26 +420,27 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
         online_->SetPortMapping(portMapping_);
         online_->SetMeetService(meetService_);
     }
+    const std::string argument = w.Count() > 2 ? std::string(w[2]) : std::string();
     if (what == "meet") {
         w.ExpectCount(3, 3);
         std::string host;
         uint16_t port = 0;
-        if (!NetAddress::ParseHostAndPort(w[2], MeetDefaultPort, host, port))
-            w.Fail(Replay::Quoted(w[2]) + " is not HOST[:PORT]");
-        meetService_ = w[2];
+        if (!NetAddress::ParseHostAndPort(argument, MeetDefaultPort, host, port))
+            w.Fail(Replay::Quoted(argument) + " is not HOST[:PORT]");
+        meetService_ = argument;
         if (!online_->SetMeetService(meetService_))
-            throw ScriptError(lineNumber, "the meeting service " + Replay::Quoted(w[2]) + " is not found", Refused);
+            throw ScriptError(lineNumber, "the meeting service " + Replay::Quoted(argument) + " is not found", Refused);
     } else if (what == "portmap") {
         w.ExpectCount(3, 3);
-        if (w[2] != "on" && w[2] != "off")
+        if (argument != "on" && argument != "off")
             w.Fail("'net portmap' takes on or off");
-        portMapping_ = w[2] == "on";
+        portMapping_ = argument == "on";
         online_->SetPortMapping(portMapping_);
     } else if (what == "hello") {
         // Claims another version, to see a mismatch refused.
         w.ExpectCount(4, 4);
         NetProtocol::Hello hello;
-        hello.Version = w[2].substr(0, NetProtocol::MaxVersionLength);
+        hello.Version = argument.substr(0, NetProtocol::MaxVersionLength);
         hello.Protocol = static_cast<uint16_t>(w.Integer(3, 0, 65535));
         online_.reset();
         online_ = std::make_unique<TOnlineMatch>(*game_, hello);
@@ -492,9 +465,9 @@ void Runner::Net(const std::string& line, int lineNumber, std::ostream& out)
         w.ExpectCount(3, 3);
         std::string host;
         uint16_t port = 0;
-        if (!NetAddress::ParseHostAndPort(w[2], NetProtocol::DefaultPort, host, port))
-            w.Fail(Replay::Quoted(w[2]) + " is not a code or HOST[:PORT]");
-        Menu->StartOnlineJoin(w[2]);
+        if (!NetAddress::ParseHostAndPort(argument, NetProtocol::DefaultPort, host, port))
+            w.Fail(Replay::Quoted(argument) + " is not a code or HOST[:PORT]");
+        Menu->StartOnlineJoin(argument);
         WaitForMatch(lineNumber);
     } else if (what == "wait") {
         // Plays on until both sides know who lost, or the match ends otherwise.
@@ -560,15 +533,15 @@ std::string Runner::NetJson() const
     const TOnlineMatch::Stats& s = online_->GetStats();
     const TOnlineView& view = game_->FOnlineView;
     std::ostringstream j;
-    j << "{\"role\":\"" << (online_->IsHost() ? "host" : "join") << "\",\"phase\":\""
-      << phases[static_cast<int>(online_->GetPhase())] << "\",\"black_sent\":" << s.blackSent
+    j << "{\"role\":" << Replay::JsonString(online_->IsHost() ? "host" : "join")
+      << ",\"phase\":" << Replay::JsonString(phases[static_cast<int>(online_->GetPhase())]) << ",\"black_sent\":" << s.blackSent
       << ",\"black_placed\":" << s.blackPlaced << ",\"snapshots_sent\":" << s.snapshotsSent
       << ",\"snapshots_applied\":" << s.snapshotsApplied << ",\"rejected\":" << s.rejected
       << ",\"malformed\":" << online_->Malformed() << ",\"refused\":" << online_->Refused()
-      << ",\"result\":\"" << (view.ResultKnown ? (Loser == 0 ? "lose" : "win") : "") << "\""
+      << ",\"result\":" << Replay::JsonString(view.ResultKnown ? (Loser == 0 ? "lose" : "win") : "")
       << ",\"match_ms\":" << online_->MatchLengthMs() << ",\"trouble\":" << JsonBool(view.LinkTrouble)
-      << ",\"leave_asked\":" << JsonBool(view.LeaveAsked) << ",\"rematch\":\""
-      << rematches[static_cast<int>(view.Rematch)] << "\",\"round\":" << static_cast<int>(online_->Round()) << ",\"relayed\":" << JsonBool(online_->Relayed())
+      << ",\"leave_asked\":" << JsonBool(view.LeaveAsked)
+      << ",\"rematch\":" << Replay::JsonString(rematches[static_cast<int>(view.Rematch)]) << ",\"round\":" << static_cast<int>(online_->Round()) << ",\"relayed\":" << JsonBool(online_->Relayed())
       << ",\"reason\":" << Replay::JsonString(TNetSession::ReasonText(online_->LastCloseReason()))
       << ",\"notice\":" << static_cast<int>(Menu->FNotice) << ",\"names\":[" << Replay::JsonString(view.Names[0]) << ','
       << Replay::JsonString(view.Names[1]) << "]}";
@@ -581,7 +554,7 @@ std::string Runner::StateJson()
     std::string sounds = ",\"sounds\":[";
     for (size_t i = 0; i < sounds_.size(); ++i) {
         sounds += i ? "," : "";
-        sounds += '"' + sounds_[i] + '"';
+        sounds += Replay::JsonString(sounds_[i]);
     }
     sounds_.clear();
     // An online match's side of it, when the script takes part in one.

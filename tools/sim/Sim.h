@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReplayState.h"
+#include "ScriptWords.h"
 
 #include <chrono>
 #include <functional>
@@ -50,18 +51,20 @@ private:
     // while the local well plays, or always when alwaysPaced.
     void RunUntil(double end, const std::function<bool()>& done, bool alwaysPaced);
     int32_t AddScenarioSet(const std::string& name);
+    // A line of a word dworpsim runs itself.
+    void ExecuteOwnLine(Replay::Op command, const Replay::Words& words, std::ostream& out);
     // The lines only recordings use, read by the recordings' own reader.
     void ExecuteRecordingLine(const std::string& line, int lineNumber);
     void StartStory(const std::string& file);
     // The "net" commands of an online match over the loopback interface.
-    void Net(const std::string& line, int lineNumber, std::ostream& out);
+    void Net(const Replay::Words& words, std::ostream& out);
     // Polls between real-time pauses until the match starts; throws when it does not.
     // With codeOut, prints the host's match code there once known ("" after 10 s without one).
     void WaitForMatch(int lineNumber, std::ostream* codeOut = nullptr);
     std::string NetJson() const;
 
     // Counts a line of dworpsim's own against the recordings' limits.
-    void CountLine(const std::string& command, const std::vector<std::string>& words, int lineNumber);
+    void CountLine(const Replay::Words& words);
     void Count(int lineNumber, double frames, double gravity, bool effect = false);
 
     Replay::Environment environment_;

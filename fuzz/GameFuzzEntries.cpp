@@ -1,10 +1,9 @@
-#include "GameFuzzHarness.h"
+#include "FuzzHarness.h"
 
 #include "Dworpatron_Global.h"
 #include "Error.h"
 #include "HighScores.h"
 #include "IniFile.h"
-#include "MessageBox.h"
 #include "ScenarioSet.h"
 #include "Settings.h"
 #include "Streams.h"
@@ -12,59 +11,14 @@
 #include "glFont.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
-namespace GameFuzzHarness {
-
+// The readers of the files a player or an add-on puts beside the game: the
+// ini reader (dworp.ini and scenario settings), the story file, the high
+// score lists, the font metrics and the sound layer's samples.
+namespace FuzzHarness {
 namespace {
-
-// A file of this process's own, rewritten for every input; in memory where
-// the system offers a memory file system.
-std::string ScratchPath(const std::string& name)
-{
-    static const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return dir + "/dworp-fuzz-" + std::to_string(getpid()) + "-" + name;
-}
-
-std::string Scratch(const std::string& name, const uint8_t* data, size_t size)
-{
-    const std::string path = ScratchPath(name);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, file) != size)
-        std::abort();
-    std::fclose(file);
-    return path;
-}
-
-template <typename Body>
-void Expecting(Body body)
-{
-    try {
-        body();
-    } catch (const DworpError&) {
-        // Refusals and read errors are answers, not faults.
-    }
-}
-
-void Require(bool promise)
-{
-    if (!promise)
-        std::abort();
-}
-
-} // namespace
-
-void Prepare()
-{
-    setenv("DWORP_NO_DIALOGS", "1", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    MessageBox::SetHook(nullptr);
-}
 
 void Ini(const uint8_t* data, size_t size)
 {
@@ -157,14 +111,12 @@ void Wav(const uint8_t* data, size_t size)
     }
 }
 
-TEntry ByName(const std::string& name)
-{
-    if (name == "ini") return Ini;
-    if (name == "story") return Story;
-    if (name == "score") return Score;
-    if (name == "font_metrics") return FontMetrics;
-    if (name == "wav") return Wav;
-    return nullptr;
-}
+constexpr Entry GameEntries[] = {
+    {"ini", Ini}, {"story", Story}, {"score", Score}, {"font_metrics", FontMetrics}, {"wav", Wav},
+};
 
-} // namespace GameFuzzHarness
+} // namespace
+
+std::span<const Entry> Entries() { return GameEntries; }
+
+} // namespace FuzzHarness

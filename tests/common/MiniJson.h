@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-// Just enough JSON to look values up in dworpsim's state lines by a dotted
-// path ("players.0.field.13") and compare them in their compact spelling.
+// The tests' one JSON reader: just enough JSON to look values up in
+// dworpsim's state lines by a dotted path ("players.0.field.13") and compare
+// them in their compact spelling.
 namespace MiniJson {
 
 struct Value {
