@@ -364,10 +364,10 @@ void TDworpatron::RememberFullScreen(bool on)
 {
     try {
         IniFile::Update(GamePaths::SettingsFile(), [on](IniFile& ini) {
-            ini.WriteInteger("display", "fullscreen", on ? 1 : 0);
+            SettingsSchema::Write(ini, SettingsSchema::FullScreen, on ? 1 : 0);
             // The full screen of F11 is the desktop's: so it comes back next time.
             if (on)
-                ini.WriteInteger("display", "desktopfullscreen", 1);
+                SettingsSchema::Write(ini, SettingsSchema::DesktopFullScreen, 1);
         });
     } catch (const std::exception& error) {
         Log->LogMessage(std::string("Could not remember the full-screen choice: ") + error.what());
@@ -388,7 +388,8 @@ void TDworpatron::SavePlayer2Choice()
         return;
     const std::string value = choices[static_cast<size_t>(Menu->FPlayer2)].IniValue;
     try {
-        IniFile::Update(GamePaths::SettingsFile(), [&value](IniFile& ini) { ini.WriteString("player2", "opponent", value); });
+        IniFile::Update(GamePaths::SettingsFile(),
+            [&value](IniFile& ini) { SettingsSchema::Write(ini, SettingsSchema::Opponent, value); });
         FPlayer2Setting = Menu->FPlayer2;
     } catch (const std::exception& error) {
         if (Log)
