@@ -26,15 +26,7 @@ void Text(const std::string& text, float x, float y, float scale)
         MainFont->DrawText(text, {x, y, 0.1f}, White, 1.0f, scale, true);
 }
 
-const TDworpScenarioSet* CurrentSet()
-{
-    if (Game == nullptr)
-        return nullptr;
-    const int index = Game->FScenarioIndex;
-    if (index < 0 || index >= static_cast<int>(Game->FScenarioSets.size()))
-        return nullptr;
-    return Game->FScenarioSets[static_cast<size_t>(index)].get();
-}
+const TDworpScenarioSet* CurrentSet() { return Game != nullptr ? Game->CurrentScenarioSet() : nullptr; }
 
 } // namespace
 
